@@ -15,8 +15,10 @@ function(ostrel_set_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(OSTREL_SANITIZE)
-    # GCC's flow analysis gives false positives on instrumented code (inside absl and Eigen).
-    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+    # GCC's flow analysis gives false positives on instrumented code (inside absl, Eigen and
+    # the standard algorithms); the uninstrumented build keeps these warnings.
+    target_compile_options(${target} PRIVATE
+      -Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overflow)
   endif()
 endfunction()
 

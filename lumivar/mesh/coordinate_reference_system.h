@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include "lumivar/basic/attribute_manager.h"
+#include "lumivar/geometry/point.h"
+#include "lumivar/mesh/lumivar_mesh_export.h"
+
+namespace ostrel
+{
+    template < index_t dimension >
+    class CoordinateReferenceSystemManagersBuilder;
+
+    // The positions of a mesh's vertices. They are kept as the vertex attribute "points", so
+    // that they follow every creation, deletion, permutation and interpolation of vertices.
+    template < index_t dimension >
+    class LUMIVAR_MESH_API CoordinateReferenceSystemManagers
+    {
+        friend class CoordinateReferenceSystemManagersBuilder< dimension >;
+
+    public:
+        static constexpr absl::string_view attribute_name{ "points" };
+
+        const Point< dimension >& point( index_t vertex ) const
+        {
+            return points_->value( vertex );
+        }
+
+    protected:
+        explicit CoordinateReferenceSystemManagers(
+            AttributeManager& vertex_attribute_manager );
+        ~CoordinateReferenceSystemManagers();
+
+    private:
+        std::shared_ptr< VariableAttribute< Point< dimension > > > points_;
+    };
+
+    template < index_t dimension >
+    class LUMIVAR_MESH_API CoordinateReferenceSystemManagersBuilder
+    {
+    public:
+        void set_point( index_t vertex, const Point< dimension >& point )
+        {
+            crs_.points_->set_value( vertex, point );
+        }
+
+    protected:
+        explicit CoordinateReferenceSystemManagersBuilder(
+            CoordinateReferenceSystemManagers< dimension >& crs )
+            : crs_( crs )
+        {
+        }
+        ~CoordinateReferenceSystemManagersBuilder() = default;
+
+    private:
+        CoordinateReferenceSystemManagers< dimension >& crs_;
+    };
+} // namespace ostrel

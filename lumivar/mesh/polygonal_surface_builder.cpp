@@ -1,0 +1,26 @@
+#include "lumivar/mesh/polygonal_surface_builder.h"
+
+namespace ostrel
+{
+    template < index_t dimension >
+    PolygonalSurfaceBuilder< dimension >::PolygonalSurfaceBuilder(
+        PolygonalSurface< dimension >& mesh )
+        : SurfaceMeshBuilder< dimension >( mesh )
+    {
+    }
+
+    template < index_t dimension >
+    PolygonalSurfaceBuilder< dimension >::~PolygonalSurfaceBuilder() = default;
+
+    template < index_t dimension >
+    std::unique_ptr< PolygonalSurfaceBuilder< dimension > >
+        PolygonalSurfaceBuilder< dimension >::create( PolygonalSurface< dimension >& mesh )
+    {
+        return std::unique_ptr< PolygonalSurfaceBuilder< dimension > >{
+            new PolygonalSurfaceBuilder< dimension >{ mesh }
+        };
+    }
+
+    template class PolygonalSurfaceBuilder< 2 >;
+    template class PolygonalSurfaceBuilder< 3 >;
+} // namespace ostrel

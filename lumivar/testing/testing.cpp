@@ -1,0 +1,1 @@
+// Fixture generators are added here as the layers grow.
