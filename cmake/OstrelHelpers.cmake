@@ -64,6 +64,9 @@ function(ostrel_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   ostrel_set_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
+  # Idle OpenMP threads sleep instead of spinning, so that tests running side by side do not
+  # starve each other.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "OMP_WAIT_POLICY=PASSIVE")
 endfunction()
 
 # ostrel_add_benchmark(<name> SOURCES <files...> DEPS <targets...>)

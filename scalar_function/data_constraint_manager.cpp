@@ -1,0 +1,258 @@
+#include "scalar_function/data_constraint_manager.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <absl/strings/str_cat.h>
+
+#include "lumivar/basic/attribute.h"
+#include "lumivar/basic/attribute_manager.h"
+#include "lumivar/basic/filename.h"
+#include "lumivar/basic/logger.h"
+#include "lumivar/basic/lumivar_exception.h"
+#include "lumivar/mesh/point_set.h"
+#include "lumivar/mesh/point_set_builder.h"
+#include "lumivar/mesh/point_set_input.h"
+#include "lumivar/mesh/point_set_output.h"
+
+namespace
+{
+    constexpr absl::string_view VALUE_ATTRIBUTE{ "value" };
+    constexpr absl::string_view WEIGHT_ATTRIBUTE{ "weight" };
+
+    std::shared_ptr< ostrel::VariableAttribute< double > > find_or_create_double(
+        ostrel::AttributeManager& manager, absl::string_view name )
+    {
+        return manager.find_or_create_attribute< ostrel::VariableAttribute, double >(
+            name, 0., ostrel::AttributeFlags{} );
+    }
+} // namespace
+
+namespace ostrel
+{
+    template < index_t dimension >
+    class DataConstraintManager< dimension >::Impl
+    {
+    public:
+        Impl()
+            : point_set_( PointSet< dimension >::create() ),
+              values_( find_or_create_double(
+                  point_set_->vertex_attribute_manager(), VALUE_ATTRIBUTE ) ),
+              weights_( find_or_create_double(
+                  point_set_->vertex_attribute_manager(), WEIGHT_ATTRIBUTE ) )
+        {
+        }
+
+        index_t add_value_constraint(
+            const Point< dimension >& point, double value, double weight )
+        {
+            auto builder = PointSetBuilder< dimension >::create( *point_set_ );
+            const auto index = builder->create_point( point );
+            values_->set_value( index, value );
+            weights_->set_value( index, weight );
+            return index;
+        }
+
+        void change_value_constraint_value( index_t index, double value )
+        {
+            values_->set_value( index, value );
+        }
+
+        void change_value_constraint_weight( index_t index, double weight )
+        {
+            weights_->set_value( index, weight );
+        }
+
+        void remove_value_constraint( index_t index )
+        {
+            // Removing is the one index operation that would write out of range.
+            if( index >= nb_value_constraints() )
+            {
+                throw LumivarException{ "[DataConstraintManager::remove_value_constraint] "
+                                        "There is no value constraint ",
+                    index, " (", nb_value_constraints(), " constraints)" };
+            }
+            auto builder = PointSetBuilder< dimension >::create( *point_set_ );
+            std::vector< bool > to_delete( nb_value_constraints(), false );
+            to_delete[index] = true;
+            builder->delete_vertices( to_delete );
+        }
+
+        index_t nb_value_constraints() const
+        {
+            return point_set_->nb_vertices();
+        }
+
+        const Point< dimension >& value_constraint_point( index_t index ) const
+        {
+            return point_set_->point( index );
+        }
+
+        double value_constraint_value( index_t index ) const
+        {
+            return values_->value( index );
+        }
+
+        double value_constraint_weight( index_t index ) const
+        {
+            return weights_->value( index );
+        }
+
+        double value_constraints_mean_value() const
+        {
+            const auto nb_constraints = nb_value_constraints();
+            if( nb_constraints == 0 )
+            {
+                throw LumivarException{ "Cannot compute mean value of the value "
+                                        "constraints: no value constraints are present." };
+            }
+            double sum{ 0. };
+            for( index_t index = 0; index < nb_constraints; index++ )
+            {
+                sum += values_->value( index );
+            }
+            return sum / static_cast< double >( nb_constraints );
+        }
+
+        void load_value_constraints( absl::string_view filename )
+        {
+            auto point_set = load_point_set< dimension >( filename );
+            // Everything is checked on the loaded point set before it replaces the current
+            // one, so that a failed load leaves the constraints as they were.
+            auto& manager = point_set->vertex_attribute_manager();
+            if( !manager.attribute_exists( VALUE_ATTRIBUTE ) )
+            {
+                throw LumivarException{ "[DataConstraintManager] Cannot load "
+                                        "ConstraintValueManager: PointSet has no attribute "
+                                        "'value'." };
+            }
+            auto values = find_or_create_double( manager, VALUE_ATTRIBUTE );
+            if( !manager.attribute_exists( WEIGHT_ATTRIBUTE ) )
+            {
+                throw LumivarException{ "[DataConstraintManager] Cannot load "
+                                        "ConstraintValueManager: PointSet has no attribute "
+                                        "'weight'." };
+            }
+            auto weights = find_or_create_double( manager, WEIGHT_ATTRIBUTE );
+            // Handles first, so that none outlives the point set it belongs to.
+            weights_.reset();
+            values_.reset();
+            point_set_ = std::move( point_set );
+            values_ = std::move( values );
+            weights_ = std::move( weights );
+        }
+
+        void save_value_constraint_manager( absl::string_view filename ) const
+        {
+            try
+            {
+                const std::string extension{ extension_from_filename( filename ) };
+                auto writer =
+                    PointSetOutputFactory< dimension >::create( extension, filename );
+                writer->write( *point_set_ );
+                Logger::log_info(
+                    absl::StrCat( "ValueConstraintManager", dimension, "D saved in ", filename ) );
+            }
+            catch( const LumivarException& error )
+            {
+                Logger::log_error( error.what() );
+                throw LumivarException{ "Cannot save ValueConstraintManager in file: ",
+                    filename };
+            }
+        }
+
+    private:
+        std::unique_ptr< PointSet< dimension > > point_set_;
+        std::shared_ptr< VariableAttribute< double > > values_;
+        std::shared_ptr< VariableAttribute< double > > weights_;
+    };
+
+    template < index_t dimension >
+    DataConstraintManager< dimension >::DataConstraintManager()
+        : impl_( std::make_unique< Impl >() )
+    {
+    }
+
+    template < index_t dimension >
+    DataConstraintManager< dimension >::DataConstraintManager(
+        DataConstraintManager&& other ) noexcept = default;
+
+    template < index_t dimension >
+    DataConstraintManager< dimension >::~DataConstraintManager() = default;
+
+    template < index_t dimension >
+    index_t DataConstraintManager< dimension >::add_value_constraint(
+        Point< dimension > point, double value, double weight )
+    {
+        return impl_->add_value_constraint( point, value, weight );
+    }
+
+    template < index_t dimension >
+    void DataConstraintManager< dimension >::change_value_constraint_value(
+        index_t index, double value )
+    {
+        impl_->change_value_constraint_value( index, value );
+    }
+
+    template < index_t dimension >
+    void DataConstraintManager< dimension >::change_value_constraint_weight(
+        index_t index, double weight )
+    {
+        impl_->change_value_constraint_weight( index, weight );
+    }
+
+    template < index_t dimension >
+    void DataConstraintManager< dimension >::remove_value_constraint( index_t index )
+    {
+        impl_->remove_value_constraint( index );
+    }
+
+    template < index_t dimension >
+    index_t DataConstraintManager< dimension >::nb_value_constraints() const
+    {
+        return impl_->nb_value_constraints();
+    }
+
+    template < index_t dimension >
+    const Point< dimension >& DataConstraintManager< dimension >::value_constraint_point(
+        index_t index ) const
+    {
+        return impl_->value_constraint_point( index );
+    }
+
+    template < index_t dimension >
+    double DataConstraintManager< dimension >::value_constraint_value( index_t index ) const
+    {
+        return impl_->value_constraint_value( index );
+    }
+
+    template < index_t dimension >
+    double DataConstraintManager< dimension >::value_constraint_weight( index_t index ) const
+    {
+        return impl_->value_constraint_weight( index );
+    }
+
+    template < index_t dimension >
+    double DataConstraintManager< dimension >::value_constraints_mean_value() const
+    {
+        return impl_->value_constraints_mean_value();
+    }
+
+    template < index_t dimension >
+    void DataConstraintManager< dimension >::load_value_constraints(
+        absl::string_view filename )
+    {
+        impl_->load_value_constraints( filename );
+    }
+
+    template < index_t dimension >
+    void DataConstraintManager< dimension >::save_value_constraint_manager(
+        absl::string_view filename ) const
+    {
+        impl_->save_value_constraint_manager( filename );
+    }
+
+    template class DataConstraintManager< 2 >;
+    template class DataConstraintManager< 3 >;
+} // namespace ostrel

@@ -1,0 +1,235 @@
+#include "scalar_function/data_constraint_manager.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lumivar/basic/logger.h"
+#include "lumivar/mesh/lumivar_mesh.h"
+#include "lumivar/mesh/point_set_builder.h"
+#include "lumivar/mesh/point_set_output.h"
+
+namespace
+{
+    using namespace ostrel;
+    using Level = Logger::Level;
+
+    // A file name in the test's temporary folder, removed at the end of the test.
+    class TemporaryFile
+    {
+    public:
+        explicit TemporaryFile( const std::string& name )
+            : path_( ::testing::TempDir() + name )
+        {
+        }
+        ~TemporaryFile()
+        {
+            std::remove( path_.c_str() );
+        }
+        const std::string& path() const
+        {
+            return path_;
+        }
+
+    private:
+        std::string path_;
+    };
+
+    template < index_t dimension >
+    void expect_same_constraints( const DataConstraintManager< dimension >& actual,
+        const DataConstraintManager< dimension >& expected )
+    {
+        ASSERT_EQ( actual.nb_value_constraints(), expected.nb_value_constraints() );
+        for( index_t k = 0; k < expected.nb_value_constraints(); k++ )
+        {
+            EXPECT_EQ( actual.value_constraint_point( k ), expected.value_constraint_point( k ) );
+            EXPECT_EQ( actual.value_constraint_value( k ), expected.value_constraint_value( k ) );
+            EXPECT_EQ( actual.value_constraint_weight( k ), expected.value_constraint_weight( k ) );
+        }
+    }
+
+    DataConstraintManager3D three_constraints()
+    {
+        DataConstraintManager3D constraints;
+        EXPECT_EQ( constraints.add_value_constraint( Point3D{ { 0.1, 0.2, 0.3 } }, 1., 0.5 ), 0u );
+        EXPECT_EQ( constraints.add_value_constraint( Point3D{ { 1. / 3., 2., -1e-7 } }, 2., 1. ),
+            1u );
+        EXPECT_EQ( constraints.add_value_constraint( Point3D{ { 4., 5., 6. } }, 6., 2. ), 2u );
+        return constraints;
+    }
+
+    TEST( DataConstraintManager, KeepsChangesAndRemovals )
+    {
+        DataConstraintManager2D empty;
+        EXPECT_EQ( empty.nb_value_constraints(), 0u );
+        try
+        {
+            empty.value_constraints_mean_value();
+            ADD_FAILURE() << "an empty set has no mean";
+        }
+        catch( const LumivarException& error )
+        {
+            EXPECT_STREQ( error.what(), "Cannot compute mean value of the value constraints: no "
+                                        "value constraints are present." );
+        }
+
+        auto constraints = three_constraints();
+        EXPECT_EQ( constraints.value_constraints_mean_value(), 3. );
+        constraints.change_value_constraint_weight( 1, 7. );
+        EXPECT_EQ( constraints.value_constraint_weight( 1 ), 7. );
+        EXPECT_EQ( constraints.value_constraint_value( 1 ), 2. );
+        EXPECT_EQ( constraints.value_constraint_point( 1 ), Point3D( { 1. / 3., 2., -1e-7 } ) );
+        constraints.change_value_constraint_value( 0, -4. );
+        EXPECT_EQ( constraints.value_constraint_value( 0 ), -4. );
+        EXPECT_EQ( constraints.value_constraint_weight( 0 ), 0.5 );
+
+        constraints.remove_value_constraint( 1 );
+        ASSERT_EQ( constraints.nb_value_constraints(), 2u );
+        EXPECT_EQ( constraints.value_constraint_point( 1 ), Point3D( { 4., 5., 6. } ) );
+        EXPECT_EQ( constraints.value_constraint_value( 1 ), 6. );
+        EXPECT_EQ( constraints.value_constraint_weight( 1 ), 2. );
+        EXPECT_EQ( constraints.value_constraints_mean_value(), 1. );
+
+        EXPECT_THROW( constraints.remove_value_constraint( 2 ), LumivarException );
+        EXPECT_EQ( constraints.nb_value_constraints(), 2u );
+
+        DataConstraintManager3D moved{ std::move( constraints ) };
+        EXPECT_EQ( moved.nb_value_constraints(), 2u );
+    }
+
+    TEST( DataConstraintManager, SaveAndLoadRoundTrip )
+    {
+        LumivarMesh::initialize();
+        const auto saved = three_constraints();
+        const TemporaryFile file{ "constraints_round_trip.vtk" };
+        Logger::Capture capture;
+        saved.save_value_constraint_manager( file.path() );
+        EXPECT_EQ( capture.messages( Level::info ),
+            std::vector< std::string >{ "ValueConstraintManager3D saved in " + file.path() } );
+
+        DataConstraintManager3D loaded;
+        loaded.add_value_constraint( Point3D{ { 9., 9., 9. } }, 9., 9. );
+        loaded.load_value_constraints( file.path() );
+        expect_same_constraints( loaded, saved );
+        // The loaded attributes are the manager's: changes reach them.
+        loaded.change_value_constraint_value( 2, 1. );
+        EXPECT_EQ( loaded.value_constraint_value( 2 ), 1. );
+        loaded.add_value_constraint( Point3D{}, 5., 1. );
+        EXPECT_EQ( loaded.value_constraint_weight( 3 ), 1. );
+    }
+
+    TEST( DataConstraintManager, SaveFailuresAreSummarised )
+    {
+        LumivarMesh::initialize();
+        const auto constraints = three_constraints();
+        struct Case
+        {
+            std::string filename;
+            std::string reason_start;
+        };
+        const Case cases[] = {
+            { ::testing::TempDir() + "dir.vtk/constraints.xyz",
+                "[Factory::create] Factory does not contain the requested key" },
+            { ::testing::TempDir() + "missing_folder/constraints.vtk", "" },
+        };
+        for( const auto& test : cases )
+        {
+            Logger::Capture capture;
+            try
+            {
+                constraints.save_value_constraint_manager( test.filename );
+                ADD_FAILURE() << test.filename;
+            }
+            catch( const LumivarException& error )
+            {
+                EXPECT_EQ( error.what(), "Cannot save ValueConstraintManager in file: "
+                                             + test.filename );
+            }
+            const auto errors = capture.messages( Level::err );
+            ASSERT_EQ( errors.size(), 1u );
+            EXPECT_EQ( errors[0].rfind( test.reason_start, 0 ), 0u ) << errors[0];
+            EXPECT_TRUE( capture.messages( Level::info ).empty() );
+        }
+    }
+
+    // Writes a 2D point set holding the given attributes (doubles unless named in uints).
+    void write_point_set( const std::string& filename,
+        const std::vector< std::string >& doubles,
+        const std::vector< std::string >& uints )
+    {
+        auto points = PointSet2D::create();
+        auto builder = PointSetBuilder2D::create( *points );
+        builder->create_point( Point2D{ { 1., 2. } } );
+        for( const auto& name : doubles )
+        {
+            points->vertex_attribute_manager()
+                .find_or_create_attribute< VariableAttribute, double >( name, 1. );
+        }
+        for( const auto& name : uints )
+        {
+            points->vertex_attribute_manager()
+                .find_or_create_attribute< VariableAttribute, index_t >( name, 1u );
+        }
+        PointSetOutputFactory< 2 >::create( "vtk", filename )->write( *points );
+    }
+
+    TEST( DataConstraintManager, FailedLoadsLeaveTheConstraintsAsTheyWere )
+    {
+        LumivarMesh::initialize();
+        const std::string NO_VALUE{ "[DataConstraintManager] Cannot load ConstraintValueManager: "
+                                    "PointSet has no attribute 'value'." };
+        const std::string NO_WEIGHT{ "[DataConstraintManager] Cannot load "
+                                     "ConstraintValueManager: PointSet has no attribute "
+                                     "'weight'." };
+        const std::string OTHER_TYPE{ "[AttributeManager::find_or_create_attribute] Do not "
+                                      "instantiate an attribute if an instantiated attribute of "
+                                      "the same name with different storage already exists." };
+        struct Case
+        {
+            std::vector< std::string > doubles;
+            std::vector< std::string > uints;
+            std::string message;
+        };
+        const Case cases[] = {
+            { {}, {}, NO_VALUE },
+            { { "weight" }, {}, NO_VALUE },
+            { { "value" }, {}, NO_WEIGHT },
+            { { "weight" }, { "value" }, OTHER_TYPE },
+            { { "value" }, { "weight" }, OTHER_TYPE },
+        };
+        const TemporaryFile file{ "constraints_invalid.vtk" };
+        for( const auto& test : cases )
+        {
+            write_point_set( file.path(), test.doubles, test.uints );
+            DataConstraintManager2D constraints;
+            constraints.add_value_constraint( Point2D{ { 3., 4. } }, 5., 6. );
+            try
+            {
+                constraints.load_value_constraints( file.path() );
+                ADD_FAILURE() << test.message;
+            }
+            catch( const LumivarException& error )
+            {
+                EXPECT_EQ( error.what(), test.message );
+            }
+            ASSERT_EQ( constraints.nb_value_constraints(), 1u );
+            EXPECT_EQ( constraints.value_constraint_point( 0 ), Point2D( { 3., 4. } ) );
+            EXPECT_EQ( constraints.value_constraint_value( 0 ), 5. );
+            EXPECT_EQ( constraints.value_constraint_weight( 0 ), 6. );
+            // The handles still belong to the point set the manager holds.
+            constraints.add_value_constraint( Point2D{}, 7., 8. );
+            EXPECT_EQ( constraints.value_constraint_weight( 1 ), 8. );
+        }
+
+        // A file the reader cannot read: its own exception, nothing replaced.
+        std::ofstream{ file.path() } << "not a point set\n";
+        DataConstraintManager2D constraints;
+        constraints.add_value_constraint( Point2D{ { 3., 4. } }, 5., 6. );
+        EXPECT_THROW( constraints.load_value_constraints( file.path() ), LumivarException );
+        EXPECT_EQ( constraints.nb_value_constraints(), 1u );
+    }
+} // namespace

@@ -1,0 +1,348 @@
+#include "scalar_function/detail/regular_grid_fdm_derivative_minimization_impl.h"
+
+#include <cmath>
+#include <limits>
+#include <locale>
+#include <sstream>
+#include <string>
+
+#include <Eigen/IterativeLinearSolvers>
+#include <absl/strings/str_cat.h>
+
+#include "lumivar/basic/logger.h"
+#include "lumivar/basic/lumivar_exception.h"
+#include "lumivar/basic/timer.h"
+
+namespace
+{
+    // Coordinates as a default-formatted stream of precision 15 writes them, blank separated.
+    template < ostrel::index_t dimension >
+    std::string coordinates_text( const ostrel::Point< dimension >& point )
+    {
+        std::ostringstream stream;
+        stream.imbue( std::locale::classic() );
+        stream.precision( 15 );
+        for( ostrel::local_index_t d = 0; d < dimension; d++ )
+        {
+            if( d > 0 )
+            {
+                stream << ' ';
+            }
+            stream << point.value( d );
+        }
+        return stream.str();
+    }
+
+    template < ostrel::index_t dimension >
+    void warn_outside_grid( const ostrel::Point< dimension >& point )
+    {
+        ostrel::Logger::log_warn( absl::StrCat(
+            "[RegularGridFDMLaplacianMinimization::Constraints] Constraint data point ",
+            coordinates_text( point ), " is outside of the grid." ) );
+    }
+
+    // Every stencil reaches one vertex on each side of its centre, and centres are moved
+    // inward at the border: each axis needs three vertices.
+    template < ostrel::index_t dimension >
+    void check_grid_axes( const ostrel::RegularGrid< dimension >& grid )
+    {
+        for( ostrel::local_index_t d = 0; d < dimension; d++ )
+        {
+            const auto nb_vertices = grid.nb_vertices_in_direction( d );
+            if( nb_vertices < 3 )
+            {
+                throw ostrel::LumivarException{
+                    "[RegularGridFDMLaplacianMinimization::Initialization] The grid has ",
+                    nb_vertices, " vertices along axis ", static_cast< int >( d ),
+                    ", finite differences need at least three along every axis."
+                };
+            }
+        }
+    }
+
+    template < ostrel::index_t dimension >
+    ostrel::index_t nb_interior_vertices( const ostrel::RegularGrid< dimension >& grid )
+    {
+        // Checked first: the border count of a grid too thin for the stencils means nothing.
+        check_grid_axes( grid );
+        return grid.nb_vertices() - grid.nb_vertices_on_borders();
+    }
+} // namespace
+
+namespace ostrel
+{
+    namespace detail
+    {
+        template < index_t dimension >
+        RegularGridFDMDerivativeMinimizationImpl< dimension >::
+            RegularGridFDMDerivativeMinimizationImpl( const RegularGrid< dimension >& grid,
+                const DataConstraintManager< dimension >& constraints,
+                index_t nb_points,
+                local_index_t nb_derivatives )
+            : grid_( grid ),
+              constraints_( constraints ),
+              nb_points_( nb_points ),
+              nb_derivatives_( nb_derivatives )
+        {
+            check_grid_axes( grid_ );
+            solution_ = Eigen::VectorXd::Zero( grid_.nb_vertices() );
+            size_system( constraints_.nb_value_constraints() );
+        }
+
+        template < index_t dimension >
+        RegularGridFDMDerivativeMinimizationImpl<
+            dimension >::~RegularGridFDMDerivativeMinimizationImpl() = default;
+
+        template < index_t dimension >
+        void RegularGridFDMDerivativeMinimizationImpl< dimension >::size_system(
+            index_t nb_constraints )
+        {
+            const std::uint64_t nb_rows =
+                static_cast< std::uint64_t >( nb_points_ ) * nb_derivatives_ + nb_constraints;
+            const auto nb_vertices = grid_.nb_vertices();
+            if( nb_rows <= nb_vertices )
+            {
+                throw LumivarException{
+                    "[RegularGridFDMLaplacianMinimization::Initialization] There are not "
+                    "enough data and computation points, the scalar function computation "
+                    "cannot be achieved."
+                };
+            }
+            // Sparse entries carry 32-bit signed row indices.
+            if( nb_rows > static_cast< std::uint64_t >( std::numeric_limits< int >::max() ) )
+            {
+                throw LumivarException{
+                    "[RegularGridFDMLaplacianMinimization::Initialization] The system would "
+                    "have ",
+                    nb_rows, " rows, more than sparse matrices can index."
+                };
+            }
+            matrix_.resize( static_cast< Eigen::Index >( nb_rows ), nb_vertices );
+            rhs_ = Eigen::VectorXd::Zero( static_cast< Eigen::Index >( nb_rows ) );
+            nb_constraint_rows_ = nb_constraints;
+            if( nb_entries_per_point_ > 0 )
+            {
+                reserve_triplets( nb_entries_per_point_ );
+            }
+        }
+
+        template < index_t dimension >
+        void RegularGridFDMDerivativeMinimizationImpl< dimension >::reserve_triplets(
+            index_t nb_entries_per_point )
+        {
+            nb_entries_per_point_ = nb_entries_per_point;
+            triplets_.reserve( static_cast< std::size_t >( nb_entries_per_point ) * nb_points_
+                               + static_cast< std::size_t >( nb_constraint_rows_ )
+                                     * Grid< dimension >::nb_cell_vertices );
+        }
+
+        template < index_t dimension >
+        auto RegularGridFDMDerivativeMinimizationImpl< dimension >::inward_centre(
+            index_t vertex ) const -> Indices
+        {
+            auto centre = grid_.indices_of_vertex( vertex );
+            for( local_index_t d = 0; d < dimension; d++ )
+            {
+                if( centre[d] == 0 )
+                {
+                    centre[d] = 1;
+                }
+                else if( centre[d] == grid_.nb_vertices_in_direction( d ) - 1 )
+                {
+                    centre[d]--;
+                }
+            }
+            return centre;
+        }
+
+        template < index_t dimension >
+        void RegularGridFDMDerivativeMinimizationImpl< dimension >::add_second_difference(
+            index_t row,
+            const Indices& centre,
+            const std::array< int, dimension >& step,
+            double coefficient )
+        {
+            static constexpr std::array< double, 3 > weights{ 1., -2., 1. };
+            for( int t = 0; t < 3; t++ )
+            {
+                add_triplet( row, offset_indices< dimension >( centre, step, t - 1 ), weights[t] * coefficient );
+            }
+        }
+
+        template < index_t dimension >
+        void RegularGridFDMDerivativeMinimizationImpl< dimension >::add_mixed_difference(
+            index_t row,
+            const Indices& centre,
+            const std::array< int, dimension >& step1,
+            const std::array< int, dimension >& step2,
+            double coefficient )
+        {
+            add_triplet( row, offset_indices< dimension >( centre, step1, -1 ), coefficient );
+            add_triplet( row, offset_indices< dimension >( centre, step1, 1 ), coefficient );
+            add_triplet( row, offset_indices< dimension >( centre, step2, -1 ), -coefficient );
+            add_triplet( row, offset_indices< dimension >( centre, step2, 1 ), -coefficient );
+        }
+
+        template < index_t dimension >
+        double RegularGridFDMDerivativeMinimizationImpl< dimension >::derivative_scale() const
+        {
+            return std::sqrt( grid_.cell_size() );
+        }
+
+        template < index_t dimension >
+        void RegularGridFDMDerivativeMinimizationImpl< dimension >::add_constraint_rows()
+        {
+            for( index_t k = 0; k < nb_constraint_rows_; k++ )
+            {
+                const auto& point = constraints_.value_constraint_point( k );
+                const auto cells = grid_.cells( point );
+                if( cells.empty() )
+                {
+                    warn_outside_grid( point );
+                    continue;
+                }
+                const auto& cell = cells.front();
+                const auto weight = constraints_.value_constraint_weight( k );
+                for( local_index_t corner = 0; corner < Grid< dimension >::nb_cell_vertices;
+                     corner++ )
+                {
+                    add_triplet( k, grid_.cell_vertex_indices( cell, corner ),
+                        shape_function_value( grid_, cell, corner, point ) * weight );
+                }
+                rhs_[k] = constraints_.value_constraint_value( k ) * weight;
+            }
+        }
+
+        template < index_t dimension >
+        void RegularGridFDMDerivativeMinimizationImpl< dimension >::assemble()
+        {
+            // Constraints added or removed since the system was sized would put the rows
+            // out of step with the matrix.
+            const auto nb_constraints = constraints_.nb_value_constraints();
+            if( nb_constraints != nb_constraint_rows_ )
+            {
+                size_system( nb_constraints );
+            }
+            triplets_.clear();
+            add_constraint_rows();
+            for( index_t point = 0; point < nb_points_; point++ )
+            {
+                for( local_index_t derivative = 0; derivative < nb_derivatives_; derivative++ )
+                {
+                    add_derivative_rows( point, derivative );
+                }
+            }
+            matrix_.setFromTriplets( triplets_.begin(), triplets_.end() );
+        }
+
+        template < index_t dimension >
+        void RegularGridFDMDerivativeMinimizationImpl< dimension >::solve()
+        {
+            const auto nb_threads = Eigen::nbThreads();
+            const Timer timer;
+            Eigen::LeastSquaresConjugateGradient< Eigen::SparseMatrix< double >,
+                Eigen::LeastSquareDiagonalPreconditioner< double > >
+                solver;
+            solver.setTolerance( 1e-10 );
+            solver.setMaxIterations( static_cast< Eigen::Index >( 10 ) * grid_.nb_vertices() );
+            solver.compute( matrix_ );
+            if( solver.info() != Eigen::Success )
+            {
+                throw LumivarException{
+                    "[RegularGridFDMLaplacianMinimization::solve] Decomposition failed"
+                };
+            }
+            const Eigen::VectorXd guess = solution_;
+            solution_ = solver.solveWithGuess( rhs_, guess );
+            nb_iterations_ = static_cast< index_t >( solver.iterations() );
+            if( solver.info() != Eigen::Success )
+            {
+                throw LumivarException{
+                    "[RegularGridFDMLaplacianMinimization::solve] Solving failed"
+                };
+            }
+            Logger::log_info( absl::StrCat( "Solving succeeded in ", timer.duration(), " on ",
+                nb_threads, " cores." ) );
+        }
+
+        template < index_t dimension >
+        RegularGridScalarFunction< dimension >
+            RegularGridFDMDerivativeMinimizationImpl< dimension >::compute_scalar_function(
+                absl::string_view function_name )
+        {
+            assemble();
+            solve();
+            auto function =
+                RegularGridScalarFunction< dimension >::create( grid_, function_name, 0. );
+            for( index_t vertex = 0; vertex < grid_.nb_vertices(); vertex++ )
+            {
+                function.set_value( vertex, solution_[vertex] );
+            }
+            return function;
+        }
+
+        template < index_t dimension >
+        void RegularGridFDMDerivativeMinimizationImpl<
+            dimension >::use_constraint_value_preconditioning()
+        {
+            const auto mean = constraints_.value_constraints_mean_value();
+            solution_.setConstant( mean );
+            for( index_t k = 0; k < constraints_.nb_value_constraints(); k++ )
+            {
+                const auto& point = constraints_.value_constraint_point( k );
+                const auto cells = grid_.cells( point );
+                if( cells.empty() )
+                {
+                    warn_outside_grid( point );
+                    continue;
+                }
+                const auto value = constraints_.value_constraint_value( k );
+                for( local_index_t corner = 0; corner < Grid< dimension >::nb_cell_vertices;
+                     corner++ )
+                {
+                    solution_[grid_.cell_vertex( cells.front(), corner )] = value;
+                }
+            }
+        }
+
+        template < index_t dimension >
+        void RegularGridFDMDerivativeMinimizationImpl<
+            dimension >::use_scalar_function_preconditioning( absl::string_view function_name )
+        {
+            const auto function =
+                RegularGridScalarFunction< dimension >::find( grid_, function_name );
+            for( index_t vertex = 0; vertex < grid_.nb_vertices(); vertex++ )
+            {
+                solution_[vertex] = function.value( vertex );
+            }
+        }
+
+        template < index_t dimension >
+        RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< dimension >::
+            RegularGridFDMBoundaryFreeDerivativeMinimizationImpl(
+                const RegularGrid< dimension >& grid,
+                const DataConstraintManager< dimension >& constraints,
+                local_index_t nb_derivatives )
+            : RegularGridFDMDerivativeMinimizationImpl< dimension >(
+                grid, constraints, nb_interior_vertices( grid ), nb_derivatives )
+        {
+            interior_vertices_.reserve( this->nb_points() );
+            for( index_t vertex = 0; vertex < grid.nb_vertices(); vertex++ )
+            {
+                if( !grid.is_vertex_on_border( vertex ) )
+                {
+                    interior_vertices_.push_back( vertex );
+                }
+            }
+        }
+
+        template < index_t dimension >
+        RegularGridFDMBoundaryFreeDerivativeMinimizationImpl<
+            dimension >::~RegularGridFDMBoundaryFreeDerivativeMinimizationImpl() = default;
+
+        template class RegularGridFDMDerivativeMinimizationImpl< 2 >;
+        template class RegularGridFDMDerivativeMinimizationImpl< 3 >;
+        template class RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< 2 >;
+        template class RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< 3 >;
+    } // namespace detail
+} // namespace ostrel
