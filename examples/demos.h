@@ -1,0 +1,6 @@
+#pragma once
+
+// Each library's main road, run by ostrel_demo.
+
+void run_scalar_function_demo();
+void run_surface_demo();

@@ -1,0 +1,326 @@
+#include "surface/detail/lscm.h"
+
+#include <cmath>
+#include <complex>
+#include <limits>
+
+#include <Eigen/IterativeLinearSolvers>
+
+#include "lumivar/basic/lumivar_exception.h"
+#include "lumivar/geometry/basic_objects.h"
+
+namespace
+{
+    // W_0, W_1, W_2 of a triangle: the triangle laid in its own plane as (0, 0), (f, 0),
+    // (x, h), and W_k = (P_b - P_a) / sqrt(2 area) for the local edge (a, b) opposite k.
+    std::array< std::complex< double >, 3 > coefficients( const ostrel::Triangle3D& triangle )
+    {
+        const auto& points = triangle.vertices();
+        const ostrel::Vector3D edge1{ points[0], points[1] };
+        const ostrel::Vector3D edge2{ points[0], points[2] };
+        const auto f = edge1.length();
+        const auto g = edge2.length();
+        auto cosine = edge1.dot( edge2 ) / ( g * f );
+        // Keeps flat triangles away from a zero area.
+        if( cosine < -0.999999 )
+        {
+            cosine = -0.999999;
+        }
+        else if( cosine > 0.999999 )
+        {
+            cosine = 0.999999;
+        }
+        const std::array< double, 3 > x{ 0, f, g * cosine };
+        const std::array< double, 3 > y{ 0, 0, g * std::sin( std::acos( cosine ) ) };
+        const auto twice_area = x[0] * y[1] - x[1] * y[0] + x[1] * y[2] - x[2] * y[1]
+                                + x[2] * y[0] - x[0] * y[2];
+        const auto scale = std::sqrt( twice_area );
+        const auto coefficient = [&x, &y, scale]( int a, int b ) {
+            return std::complex< double >{ x[b] - x[a], y[b] - y[a] } / scale;
+        };
+        return { coefficient( 1, 2 ), coefficient( 2, 0 ), coefficient( 0, 1 ) };
+    }
+
+    // Rejects what would give the system no meaning before anything is created or sized.
+    const ostrel::TriangulatedSurface3D& checked_surface(
+        const ostrel::TriangulatedSurface3D& surface )
+    {
+        if( surface.nb_vertices() < 3 )
+        {
+            throw ostrel::LumivarException{
+                "[LSCM::solve] The surface needs at least three vertices, it has ",
+                surface.nb_vertices()
+            };
+        }
+        if( surface.nb_polygons() == 0 )
+        {
+            throw ostrel::LumivarException{ "[LSCM::solve] The surface has no triangle" };
+        }
+        for( ostrel::index_t t = 0; t < surface.nb_polygons(); t++ )
+        {
+            const auto triangle = surface.triangle( t );
+            const auto& points = triangle.vertices();
+            if( points[0] == points[1] || points[1] == points[2] || points[2] == points[0] )
+            {
+                throw ostrel::LumivarException{ "[LSCM::solve] Triangle ", t,
+                    " has an edge of zero length" };
+            }
+            for( const auto& coefficient : coefficients( triangle ) )
+            {
+                if( !std::isfinite( coefficient.real() )
+                    || !std::isfinite( coefficient.imag() ) )
+                {
+                    throw ostrel::LumivarException{ "[LSCM::solve] Triangle ", t,
+                        " has coefficients that are not finite (edges too short or points "
+                        "not finite)" };
+                }
+            }
+        }
+        return surface;
+    }
+
+    // The plane coordinates (p . u, p . w) of a position p.
+    ostrel::Point2D project( const ostrel::Point3D& point,
+        const std::array< ostrel::Vector3D, 2 >& directions )
+    {
+        const ostrel::Vector3D position{ point };
+        return ostrel::Point2D{ { position.dot( directions[0] ),
+            position.dot( directions[1] ) } };
+    }
+} // namespace
+
+namespace ostrel
+{
+    namespace detail
+    {
+        LSCM::LSCM(
+            const TriangulatedSurface< 3 >& surface, absl::string_view attribute_name )
+            : surface_( checked_surface( surface ) ),
+              coordinates_( surface.vertex_attribute_manager()
+                                .find_or_create_attribute< VariableAttribute, Point2D >(
+                                    attribute_name, Point2D{}, AttributeFlags{} ) ),
+              pinned_vertices_{ NO_ID, NO_ID },
+              free_matrix_( static_cast< Eigen::Index >( 2 * surface.nb_polygons() ),
+                  static_cast< Eigen::Index >( 2 * surface.nb_vertices() - 4 ) ),
+              pinned_matrix_( static_cast< Eigen::Index >( 2 * surface.nb_polygons() ), 4 ),
+              right_hand_side_( Eigen::VectorXd::Zero( 4 ) ),
+              free_coordinates_( Eigen::VectorXd::Zero(
+                  static_cast< Eigen::Index >( 2 * surface.nb_vertices() - 4 ) ) ),
+              slot_of_vertex_( surface.nb_vertices() )
+        {
+            free_triplets_.reserve( 12 * static_cast< std::size_t >( surface.nb_polygons() ) );
+        }
+
+        void LSCM::solve()
+        {
+            pin_vertices();
+            build_system();
+            Eigen::LeastSquaresConjugateGradient< Eigen::SparseMatrix< double >,
+                Eigen::LeastSquareDiagonalPreconditioner< double > >
+                solver;
+            solver.setTolerance( 1e-10 );
+            // Counted in 64 bits so that a very large surface does not wrap the cap.
+            solver.setMaxIterations( 100 * static_cast< Eigen::Index >( surface_.nb_vertices() ) );
+            solver.compute( free_matrix_ );
+            if( solver.info() != Eigen::Success )
+            {
+                throw LumivarException{ "[LSCM::solve] Decomposition failed" };
+            }
+            free_coordinates_ = solver.solveWithGuess( right_hand_side_, free_coordinates_ );
+            nb_iterations_ = static_cast< index_t >( solver.iterations() );
+            if( solver.info() != Eigen::Success )
+            {
+                throw LumivarException{ "[LSCM::solve] Solving failed" };
+            }
+            for( index_t v = 0; v < surface_.nb_vertices(); v++ )
+            {
+                if( v == pinned_vertices_[0] || v == pinned_vertices_[1] )
+                {
+                    continue;
+                }
+                const auto slot = static_cast< Eigen::Index >( slot_of_vertex_[v] );
+                coordinates_->set_value( v, Point2D{ { free_coordinates_[2 * slot],
+                                                free_coordinates_[2 * slot + 1] } } );
+            }
+        }
+
+        std::array< Vector3D, 2 > LSCM::compute_plane_directions() const
+        {
+            Vector3D normal_sum;
+            for( index_t t = 0; t < surface_.nb_polygons(); t++ )
+            {
+                if( const auto normal = surface_.polygon_normal( t ) )
+                {
+                    normal_sum = normal_sum + normal.value();
+                }
+            }
+            const auto& origin = surface_.point( 0 );
+            const Plane plane{ normal_sum, origin };
+            const auto& normal = plane.normal();
+            const auto constant = plane.plane_constant();
+            Point3D in_plane;
+            for( local_index_t i = 0; i < 3; i++ )
+            {
+                if( std::fabs( normal.value( i ) ) > 1e-6 )
+                {
+                    const local_index_t j = ( i + 1 ) % 3;
+                    const local_index_t k = ( i + 2 ) % 3;
+                    in_plane.set_value( j, origin.value( j ) + 1 );
+                    in_plane.set_value( k, origin.value( k ) + 1 );
+                    in_plane.set_value( i, -( constant + normal.value( j ) * in_plane.value( j )
+                                               + normal.value( k ) * in_plane.value( k ) )
+                                               / normal.value( i ) );
+                    break;
+                }
+            }
+            const auto u = Vector3D{ plane.origin(), in_plane }.normalize();
+            return { u, normal.cross( u ) };
+        }
+
+        void LSCM::pin_vertices()
+        {
+            const auto directions = compute_plane_directions();
+            const auto nb_vertices = surface_.nb_vertices();
+
+            // Only vertices of triangles can anchor the system: an unused vertex has empty
+            // columns.
+            absl::FixedArray< bool > used( nb_vertices, false );
+            for( index_t t = 0; t < surface_.nb_polygons(); t++ )
+            {
+                for( local_index_t k = 0; k < 3; k++ )
+                {
+                    used[surface_.polygon_vertex( { t, k } )] = true;
+                }
+            }
+
+            // Extremes of both plane coordinates; among equal values the lowest vertex wins.
+            constexpr auto largest = std::numeric_limits< double >::max();
+            std::array< double, 2 > minimum{ largest, largest };
+            std::array< double, 2 > maximum{ -largest, -largest };
+            std::array< index_t, 2 > minimum_vertex{ 0, 0 };
+            std::array< index_t, 2 > maximum_vertex{ 0, 0 };
+            for( index_t v = 0; v < nb_vertices; v++ )
+            {
+                if( !used[v] )
+                {
+                    continue;
+                }
+                const auto projection = project( surface_.point( v ), directions );
+                for( local_index_t c = 0; c < 2; c++ )
+                {
+                    if( projection.value( c ) < minimum[c] )
+                    {
+                        minimum[c] = projection.value( c );
+                        minimum_vertex[c] = v;
+                    }
+                    if( projection.value( c ) > maximum[c] )
+                    {
+                        maximum[c] = projection.value( c );
+                        maximum_vertex[c] = v;
+                    }
+                }
+            }
+            const local_index_t axis = maximum[0] - minimum[0] > maximum[1] - minimum[1] ? 0 : 1;
+            if( minimum_vertex[axis] == maximum_vertex[axis] )
+            {
+                // Checked before anything is written: one vertex pinned twice would leave
+                // N - 1 free vertices for N - 2 slots.
+                throw LumivarException{ "[LSCM::solve] The vertices of the triangles all "
+                                        "project to one point of the mean plane" };
+            }
+            pinned_vertices_ = { minimum_vertex[axis], maximum_vertex[axis] };
+
+            index_t slot{ 0 };
+            for( index_t v = 0; v < nb_vertices; v++ )
+            {
+                const auto projection = project( surface_.point( v ), directions );
+                coordinates_->set_value( v, projection );
+                if( v == pinned_vertices_[0] )
+                {
+                    slot_of_vertex_[v] = 0;
+                }
+                else if( v == pinned_vertices_[1] )
+                {
+                    slot_of_vertex_[v] = 1;
+                }
+                else
+                {
+                    free_coordinates_[2 * static_cast< Eigen::Index >( slot )] =
+                        projection.value( 0 );
+                    free_coordinates_[2 * static_cast< Eigen::Index >( slot ) + 1] =
+                        projection.value( 1 );
+                    slot_of_vertex_[v] = slot;
+                    slot++;
+                }
+            }
+        }
+
+        std::array< LSCMCoefficient, 3 > LSCM::triangle_coefficients( index_t triangle ) const
+        {
+            const auto values = coefficients( surface_.triangle( triangle ) );
+            std::array< LSCMCoefficient, 3 > result;
+            for( local_index_t k = 0; k < 3; k++ )
+            {
+                result[k] = { { triangle, k }, values[k].real(), values[k].imag() };
+            }
+            return result;
+        }
+
+        void LSCM::build_system()
+        {
+            for( index_t t = 0; t < surface_.nb_polygons(); t++ )
+            {
+                for( const auto& coefficient : triangle_coefficients( t ) )
+                {
+                    add_vertex_coefficient( coefficient );
+                }
+            }
+            free_matrix_.setFromTriplets( free_triplets_.begin(), free_triplets_.end() );
+            pinned_matrix_.setFromTriplets( pinned_triplets_.begin(), pinned_triplets_.end() );
+
+            // r = -B p, p being the four pinned coordinates.
+            Eigen::VectorXd result = Eigen::VectorXd::Zero( pinned_matrix_.rows() );
+            for( Eigen::Index column = 0; column < pinned_matrix_.outerSize(); column++ )
+            {
+                for( Eigen::SparseMatrix< double >::InnerIterator entry{ pinned_matrix_,
+                         column };
+                     entry; ++entry )
+                {
+                    result[entry.row()] -= right_hand_side_[column] * entry.value();
+                }
+            }
+            right_hand_side_ = std::move( result );
+        }
+
+        void LSCM::add_vertex_coefficient( const LSCMCoefficient& coefficient )
+        {
+            const auto vertex = surface_.polygon_vertex( coefficient.polygon_vertex );
+            const auto slot = slot_of_vertex_[vertex];
+            auto* triplets = &free_triplets_;
+            if( vertex == pinned_vertices_[0] || vertex == pinned_vertices_[1] )
+            {
+                const auto& position = coordinates_->value( vertex );
+                right_hand_side_[2 * static_cast< Eigen::Index >( slot )] = position.value( 0 );
+                right_hand_side_[2 * static_cast< Eigen::Index >( slot ) + 1] =
+                    position.value( 1 );
+                triplets = &pinned_triplets_;
+            }
+            add_triplets( *triplets, slot, coefficient.polygon_vertex.polygon_id,
+                coefficient.real, coefficient.imaginary );
+        }
+
+        void LSCM::add_triplets( std::vector< Eigen::Triplet< double > >& triplets,
+            index_t column_pair,
+            index_t row_pair,
+            double real,
+            double imaginary )
+        {
+            const auto row = 2 * static_cast< int >( row_pair );
+            const auto column = 2 * static_cast< int >( column_pair );
+            triplets.emplace_back( row, column, real );
+            triplets.emplace_back( row, column + 1, -imaginary );
+            triplets.emplace_back( row + 1, column, imaginary );
+            triplets.emplace_back( row + 1, column + 1, real );
+        }
+    } // namespace detail
+} // namespace ostrel

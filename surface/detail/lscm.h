@@ -1,0 +1,99 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <Eigen/Sparse>
+#include <absl/container/fixed_array.h>
+#include <absl/strings/string_view.h>
+
+#include "lumivar/basic/attribute.h"
+#include "lumivar/basic/common.h"
+#include "lumivar/geometry/point.h"
+#include "lumivar/geometry/vector.h"
+#include "lumivar/mesh/mesh_element.h"
+#include "lumivar/mesh/triangulated_surface.h"
+#include "surface/ostrel_fenric_surface_export.h"
+
+namespace ostrel
+{
+    namespace detail
+    {
+        // Coefficient of one polygon vertex in its triangle's complex equation.
+        struct LSCMCoefficient
+        {
+            PolygonVertex polygon_vertex;
+            double real;
+            double imaginary;
+        };
+
+        // One least-squares conformal map, built for one call. Unknowns are the (u, v) of
+        // the free vertices; triangle t gives rows 2t (real part) and 2t + 1 (imaginary part)
+        // of |sum_k W_k (u_k + i v_k)|^2, which vanishes when the triangle is mapped by a
+        // similarity. Two pinned vertices keep their coordinates in the mean plane and move
+        // to the right-hand side.
+        class OSTREL_SURFACE_API LSCM
+        {
+        public:
+            // Rejects degenerate input before anything is created or sized (see
+            // compute_LSCM_parameterization), then finds or creates the attribute and sizes
+            // the system.
+            LSCM( const TriangulatedSurface< 3 >& surface, absl::string_view attribute_name );
+
+            void solve();
+
+            // Unit direction u in the mean plane and w = normal x u.
+            std::array< Vector3D, 2 > compute_plane_directions() const;
+
+            // Writes every vertex's projection on the mean plane into the attribute, pins the
+            // two extremes of the longer extent and numbers the free vertices, whose
+            // projections become the first guess.
+            void pin_vertices();
+
+            // W_0, W_1, W_2 of the triangle, with their polygon vertices, in local order.
+            std::array< LSCMCoefficient, 3 > triangle_coefficients( index_t triangle ) const;
+
+            void build_system();
+
+            // First and second pinned vertex; NO_ID until pin_vertices has run.
+            const std::array< index_t, 2 >& pinned_vertices() const
+            {
+                return pinned_vertices_;
+            }
+
+            // Iterations the solver used in the last solve.
+            index_t nb_iterations() const
+            {
+                return nb_iterations_;
+            }
+
+        private:
+            void add_vertex_coefficient( const LSCMCoefficient& coefficient );
+
+            // Entries of one complex coefficient (re, im) times (u + i v) of pair m, in the
+            // rows of triangle t.
+            static void add_triplets( std::vector< Eigen::Triplet< double > >& triplets,
+                index_t column_pair,
+                index_t row_pair,
+                double real,
+                double imaginary );
+
+        private:
+            const TriangulatedSurface< 3 >& surface_;
+            std::shared_ptr< VariableAttribute< Point2D > > coordinates_;
+            std::array< index_t, 2 > pinned_vertices_;
+            Eigen::SparseMatrix< double > free_matrix_;
+            std::vector< Eigen::Triplet< double > > free_triplets_;
+            Eigen::SparseMatrix< double > pinned_matrix_;
+            std::vector< Eigen::Triplet< double > > pinned_triplets_;
+            // The four pinned coordinates while the rows are collected, then the 2T entries
+            // of -B p.
+            Eigen::VectorXd right_hand_side_;
+            Eigen::VectorXd free_coordinates_;
+            // Slot j of a free vertex; 0 or 1 for the first or second pinned vertex.
+            absl::FixedArray< index_t > slot_of_vertex_;
+            index_t nb_iterations_{ 0 };
+        };
+    } // namespace detail
+} // namespace ostrel

@@ -1,0 +1,233 @@
+#include "surface/detail/lscm.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lumivar/mesh/triangulated_surface_builder.h"
+#include "surface/fenric_surface.h"
+
+namespace
+{
+    using ostrel::index_t;
+    using ostrel::Point3D;
+
+    std::unique_ptr< ostrel::TriangulatedSurface3D > make_surface(
+        const std::vector< Point3D >& points,
+        const std::vector< std::array< index_t, 3 > >& triangles )
+    {
+        auto surface = ostrel::TriangulatedSurface3D::create();
+        auto builder = ostrel::TriangulatedSurfaceBuilder3D::create( *surface );
+        for( const auto& point : points )
+        {
+            builder->create_point( point );
+        }
+        for( const auto& triangle : triangles )
+        {
+            builder->create_triangle( triangle );
+        }
+        builder->compute_polygon_adjacencies();
+        return surface;
+    }
+
+    class LSCM : public testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            ostrel::FenricSurface::initialize();
+        }
+    };
+
+    TEST_F( LSCM, TriangleCoefficients )
+    {
+        struct Case
+        {
+            const char* name;
+            std::array< Point3D, 3 > points;
+            // W_0, W_1, W_2 as (real, imaginary).
+            std::array< std::array< double, 2 >, 3 > expected;
+        };
+        // Three distinct points on a line: the cosine is clamped to 0.999999, so that
+        // h = 2 sin(acos(0.999999)) and m = sqrt(f h) stay finite.
+        const auto h = 2 * std::sin( std::acos( 0.999999 ) );
+        const auto m = std::sqrt( h );
+        const std::vector< Case > cases{
+            { "right triangle",
+                { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, 0, 0 } }, Point3D{ { 0, 1, 0 } } },
+                { { { -1, 1 }, { 0, -1 }, { 1, 0 } } } },
+            { "the same triangle moved, turned and scaled by 2: the same coefficients",
+                { Point3D{ { 5, 5, 5 } }, Point3D{ { 5, 5, 7 } }, Point3D{ { 5, 7, 5 } } },
+                { { { -1, 1 }, { 0, -1 }, { 1, 0 } } } },
+            { "collinear triangle",
+                { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, 0, 0 } }, Point3D{ { 2, 0, 0 } } },
+                { { { ( 2 * 0.999999 - 1 ) / m, h / m }, { -2 * 0.999999 / m, -h / m },
+                    { 1 / m, 0 } } } },
+        };
+        EXPECT_NEAR( h, 0.0028284264, 1e-10 );
+        EXPECT_NEAR( m, 0.0531829523, 1e-10 );
+        for( const auto& test : cases )
+        {
+            SCOPED_TRACE( test.name );
+            const auto surface = make_surface(
+                { test.points[0], test.points[1], test.points[2] }, { { 0, 1, 2 } } );
+            const ostrel::detail::LSCM lscm{ *surface, "uv" };
+            const auto coefficients = lscm.triangle_coefficients( 0 );
+            for( index_t k = 0; k < 3; k++ )
+            {
+                EXPECT_EQ( coefficients[k].polygon_vertex, ostrel::PolygonVertex( 0, k ) );
+                EXPECT_NEAR( coefficients[k].real, test.expected[k][0], 1e-9 );
+                EXPECT_NEAR( coefficients[k].imaginary, test.expected[k][1], 1e-9 );
+            }
+        }
+    }
+
+    TEST_F( LSCM, PlaneDirectionsAreOrthonormalInTheMeanPlane )
+    {
+        // Two triangles of the plane z = 0 and one of x = 0, both counter-clockwise about
+        // their normal: the mean normal is (1, 0, 2) / sqrt(5).
+        const auto surface = make_surface( { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, 0, 0 } },
+                                               Point3D{ { 0, 1, 0 } }, Point3D{ { 1, 1, 0 } },
+                                               Point3D{ { 0, 0, 1 } } },
+            { { 0, 1, 2 }, { 1, 3, 2 }, { 0, 2, 4 } } );
+        const ostrel::detail::LSCM lscm{ *surface, "uv" };
+        const auto directions = lscm.compute_plane_directions();
+        const ostrel::Vector3D normal{ { 1 / std::sqrt( 5. ), 0, 2 / std::sqrt( 5. ) } };
+        EXPECT_NEAR( directions[0].length(), 1, 1e-12 );
+        EXPECT_NEAR( directions[1].length(), 1, 1e-12 );
+        EXPECT_NEAR( directions[0].dot( directions[1] ), 0, 1e-12 );
+        EXPECT_NEAR( directions[0].dot( normal ), 0, 1e-12 );
+        // (u, w, normal) turns the right way.
+        EXPECT_NEAR( directions[0].cross( directions[1] ).dot( normal ), 1, 1e-12 );
+    }
+
+    TEST_F( LSCM, PinnedVertices )
+    {
+        // In the plane z = 0 the directions are u = (1, 1, 0) / sqrt(2) and
+        // w = (-1, 1, 0) / sqrt(2): a = (x + y) / sqrt(2), b = (y - x) / sqrt(2).
+        struct Case
+        {
+            const char* name;
+            std::vector< Point3D > points;
+            std::vector< std::array< index_t, 3 > > triangles;
+            std::array< index_t, 2 > expected;
+        };
+        const std::vector< Case > cases{
+            { "longer along a: smallest and largest a",
+                { Point3D{ { 0, 0, 0 } }, Point3D{ { 2, 2, 0 } }, Point3D{ { 1, 1.5, 0 } } },
+                { { 0, 1, 2 } }, { 0, 1 } },
+            { "equal extents: smallest and largest b",
+                { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, 0, 0 } }, Point3D{ { 1, 1, 0 } },
+                    Point3D{ { 0, 1, 0 } } },
+                { { 0, 1, 2 }, { 0, 2, 3 } }, { 1, 3 } },
+            { "ties at both ends: the lowest vertex wins",
+                { Point3D{ { 1, -1, 0 } }, Point3D{ { 0, 0, 0 } }, Point3D{ { 3, 3, 0 } },
+                    Point3D{ { 1, 2, 0 } }, Point3D{ { 4, 2, 0 } } },
+                { { 1, 0, 2 }, { 1, 2, 3 }, { 0, 4, 2 } }, { 0, 2 } },
+            { "vertices of no triangle are never pinned",
+                { Point3D{ { 0, 0, 0 } }, Point3D{ { 2, 2, 0 } }, Point3D{ { 1, 1.5, 0 } },
+                    Point3D{ { -10, -10, 0 } }, Point3D{ { 10, 10, 0 } },
+                    Point3D{ { 10, -10, 0 } } },
+                { { 0, 1, 2 } }, { 0, 1 } },
+        };
+        for( const auto& test : cases )
+        {
+            SCOPED_TRACE( test.name );
+            const auto surface = make_surface( test.points, test.triangles );
+            ostrel::detail::LSCM lscm{ *surface, "uv" };
+            EXPECT_EQ( lscm.pinned_vertices(), ( std::array< index_t, 2 >{ ostrel::NO_ID,
+                                                   ostrel::NO_ID } ) );
+            lscm.pin_vertices();
+            EXPECT_EQ( lscm.pinned_vertices(), test.expected );
+
+            // Every vertex, pinned or not, holds its projection after pinning.
+            const auto uv = surface->vertex_attribute_manager().find_attribute< ostrel::Point2D >(
+                "uv" );
+            for( index_t v = 0; v < surface->nb_vertices(); v++ )
+            {
+                const auto& point = surface->point( v );
+                EXPECT_NEAR( uv->value( v ).value( 0 ),
+                    ( point.value( 0 ) + point.value( 1 ) ) / std::sqrt( 2. ), 1e-12 );
+                EXPECT_NEAR( uv->value( v ).value( 1 ),
+                    ( point.value( 1 ) - point.value( 0 ) ) / std::sqrt( 2. ), 1e-12 );
+            }
+        }
+    }
+
+    // The least-squares energy sum_t |sum_k W_k (u_k + i v_k)|^2 of the coordinates.
+    double conformal_energy( const ostrel::TriangulatedSurface3D& surface,
+        const ostrel::detail::LSCM& lscm,
+        const std::vector< ostrel::Point2D >& uv )
+    {
+        double energy{ 0 };
+        for( index_t t = 0; t < surface.nb_polygons(); t++ )
+        {
+            double real{ 0 };
+            double imaginary{ 0 };
+            for( const auto& coefficient : lscm.triangle_coefficients( t ) )
+            {
+                const auto& point = uv[surface.polygon_vertex( coefficient.polygon_vertex )];
+                real += coefficient.real * point.value( 0 )
+                        - coefficient.imaginary * point.value( 1 );
+                imaginary += coefficient.real * point.value( 1 )
+                             + coefficient.imaginary * point.value( 0 );
+            }
+            energy += real * real + imaginary * imaginary;
+        }
+        return energy;
+    }
+
+    TEST_F( LSCM, PinnedVerticesKeepTheirProjectionOthersMinimiseTheEnergy )
+    {
+        // A bent quadrilateral around a raised centre: its projection is not conformal.
+        const auto surface = make_surface( { Point3D{ { 0, 0, 0 } }, Point3D{ { 2, 0, 0 } },
+                                               Point3D{ { 2, 1, 0.8 } }, Point3D{ { 0, 1, 0 } },
+                                               Point3D{ { 1, 0.5, 0.3 } } },
+            { { 0, 1, 4 }, { 1, 2, 4 }, { 2, 3, 4 }, { 3, 0, 4 } } );
+        ostrel::detail::LSCM lscm{ *surface, "uv" };
+        lscm.pin_vertices();
+        const auto attribute =
+            surface->vertex_attribute_manager().find_attribute< ostrel::Point2D >( "uv" );
+        const auto values = [&attribute, &surface] {
+            std::vector< ostrel::Point2D > result;
+            for( index_t v = 0; v < surface->nb_vertices(); v++ )
+            {
+                result.push_back( attribute->value( v ) );
+            }
+            return result;
+        };
+        const auto projections = values();
+        const auto pinned = lscm.pinned_vertices();
+
+        ostrel::detail::LSCM solved{ *surface, "uv" };
+        solved.solve();
+        EXPECT_EQ( solved.pinned_vertices(), pinned );
+        EXPECT_GT( solved.nb_iterations(), 0u );
+        const auto solution = values();
+        EXPECT_EQ( solution[pinned[0]], projections[pinned[0]] );
+        EXPECT_EQ( solution[pinned[1]], projections[pinned[1]] );
+
+        // Moving any free coordinate either way raises the energy.
+        const auto energy = conformal_energy( *surface, solved, solution );
+        EXPECT_LT( energy, conformal_energy( *surface, solved, projections ) );
+        for( index_t v = 0; v < surface->nb_vertices(); v++ )
+        {
+            if( v == pinned[0] || v == pinned[1] )
+            {
+                continue;
+            }
+            for( ostrel::local_index_t c = 0; c < 2; c++ )
+            {
+                for( const auto step : { -1e-3, 1e-3 } )
+                {
+                    auto moved = solution;
+                    moved[v].set_value( c, moved[v].value( c ) + step );
+                    EXPECT_GT( conformal_energy( *surface, solved, moved ), energy )
+                        << "vertex " << v << ", coordinate " << int{ c } << ", step " << step;
+                }
+            }
+        }
+    }
+} // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <absl/strings/string_view.h>
+
+#include "lumivar/mesh/triangulated_surface.h"
+#include "surface/ostrel_fenric_surface_export.h"
+
+namespace ostrel
+{
+    // Least-squares conformal map of the surface into the plane, written as one Point2D per
+    // vertex into the named vertex attribute (found, or created with the default (0, 0)).
+    // Two vertices of the triangles, the farthest apart along the longer side of the
+    // surface's projection on its mean plane, keep their projected coordinates; the others
+    // are solved for. A vertex that no triangle uses keeps its projection.
+    //
+    // Checked before anything is created or written, each throwing a LumivarException
+    // tagged "[LSCM::solve]": at least three vertices, at least one triangle, no triangle
+    // with an edge of zero length (its coefficients would not be numbers). A name held by an
+    // attribute of another type throws the attribute manager's error, also without change.
+    // Later failures (no usable mean plane, all triangle vertices projecting to one point)
+    // leave the attribute as it was; when the solver misses its tolerance ("[LSCM::solve]
+    // Solving failed"), the attribute holds the plane projection of every vertex.
+    OSTREL_SURFACE_API void compute_LSCM_parameterization(
+        const TriangulatedSurface< 3 >& surface, absl::string_view attribute_name );
+} // namespace ostrel

@@ -1,0 +1,332 @@
+#include "surface/lscm_parameterization.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lumivar/basic/attribute_manager.h"
+#include "lumivar/mesh/triangulated_surface_builder.h"
+#include "lumivar/testing/surface_fixtures.h"
+#include "surface/fenric_surface.h"
+
+namespace
+{
+    using ostrel::index_t;
+    using ostrel::Point2D;
+    using ostrel::Point3D;
+
+    constexpr auto FIND_OR_CREATE_MESSAGE =
+        "[AttributeManager::find_or_create_attribute] Do not instantiate an attribute if an "
+        "instantiated attribute of the same name with different storage already exists.";
+
+    std::unique_ptr< ostrel::TriangulatedSurface3D > make_surface(
+        const std::vector< Point3D >& points,
+        const std::vector< std::array< index_t, 3 > >& triangles )
+    {
+        auto surface = ostrel::TriangulatedSurface3D::create();
+        auto builder = ostrel::TriangulatedSurfaceBuilder3D::create( *surface );
+        for( const auto& point : points )
+        {
+            builder->create_point( point );
+        }
+        for( const auto& triangle : triangles )
+        {
+            builder->create_triangle( triangle );
+        }
+        builder->compute_polygon_adjacencies();
+        return surface;
+    }
+
+    std::vector< Point2D > uv_values(
+        const ostrel::TriangulatedSurface3D& surface, const std::string& name )
+    {
+        const auto attribute =
+            surface.vertex_attribute_manager().find_attribute< Point2D >( name );
+        std::vector< Point2D > values;
+        for( index_t v = 0; v < surface.nb_vertices(); v++ )
+        {
+            values.push_back( attribute->value( v ) );
+        }
+        return values;
+    }
+
+    template < ostrel::index_t dimension >
+    double distance( const ostrel::Point< dimension >& a, const ostrel::Point< dimension >& b )
+    {
+        return ostrel::Vector< dimension >{ a, b }.length();
+    }
+
+    // Twice the signed area of triangle t laid out at the points.
+    double signed_area( const ostrel::TriangulatedSurface3D& surface,
+        const std::vector< Point2D >& points,
+        index_t t )
+    {
+        const auto& p0 = points[surface.polygon_vertex( { t, 0 } )];
+        const ostrel::Vector2D e1{ p0, points[surface.polygon_vertex( { t, 1 } )] };
+        const ostrel::Vector2D e2{ p0, points[surface.polygon_vertex( { t, 2 } )] };
+        return e1.value( 0 ) * e2.value( 1 ) - e1.value( 1 ) * e2.value( 0 );
+    }
+
+    // The map from the reference layout to the result is a similarity that keeps the
+    // orientation: all pairwise distances scale by one factor and no triangle turns over.
+    void expect_direct_similarity( const ostrel::TriangulatedSurface3D& surface,
+        const std::vector< Point2D >& reference,
+        const std::vector< Point2D >& result )
+    {
+        const auto nb_vertices = surface.nb_vertices();
+        const auto scale =
+            distance( result[0], result[1] ) / distance( reference[0], reference[1] );
+        EXPECT_GT( scale, 0 );
+        for( index_t a = 0; a < nb_vertices; a++ )
+        {
+            for( index_t b = a + 1; b < nb_vertices; b++ )
+            {
+                EXPECT_NEAR( distance( result[a], result[b] ),
+                    scale * distance( reference[a], reference[b] ), 1e-7 * scale )
+                    << "vertices " << a << " and " << b;
+            }
+        }
+        for( index_t t = 0; t < surface.nb_polygons(); t++ )
+        {
+            EXPECT_GT( signed_area( surface, result, t ) * signed_area( surface, reference, t ),
+                0 )
+                << "triangle " << t;
+        }
+    }
+
+    class ComputeLSCMParameterization : public testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            ostrel::FenricSurface::initialize();
+        }
+    };
+
+    TEST_F( ComputeLSCMParameterization, TiltedPlanarPatchIsMappedBySimilarity )
+    {
+        ostrel::testing::TriangulatedPatchOptions options;
+        options.nb_cells_x = 6;
+        options.nb_cells_y = 4;
+        options.cell_size = 0.5;
+        options.jitter = 0.2;
+        options.seed = 7;
+        const auto flat = ostrel::testing::create_triangulated_patch( options );
+        options.transform = ostrel::testing::RigidTransform::rotation_about_axis(
+            ostrel::Vector3D{ { 1, -2, 0.5 } }, 0.9, ostrel::Vector3D{ { 3, -1, 2 } } );
+        const auto tilted = ostrel::testing::create_triangulated_patch( options );
+
+        std::vector< Point2D > reference;
+        for( index_t v = 0; v < flat->nb_vertices(); v++ )
+        {
+            reference.push_back(
+                Point2D{ { flat->point( v ).value( 0 ), flat->point( v ).value( 1 ) } } );
+        }
+        ostrel::compute_LSCM_parameterization( *tilted, "uv" );
+        expect_direct_similarity( *tilted, reference, uv_values( *tilted, "uv" ) );
+    }
+
+    TEST_F( ComputeLSCMParameterization, FoldedStripIsMappedBySimilarityOfItsUnfolding )
+    {
+        ostrel::testing::FoldedStripOptions options;
+        options.nb_cells_along = 12;
+        options.nb_cells_across = 3;
+        options.cells_per_panel = 3;
+        options.fold_angle = 0.7;
+        const auto strip = ostrel::testing::create_folded_strip( options );
+        ostrel::compute_LSCM_parameterization( *strip.surface, "uv" );
+        expect_direct_similarity(
+            *strip.surface, strip.unfolded, uv_values( *strip.surface, "uv" ) );
+    }
+
+    TEST_F( ComputeLSCMParameterization, SphereCapIsMappedWithoutTurningTriangles )
+    {
+        ostrel::testing::SphereCapOptions options;
+        options.cap_angle = 1.2;
+        options.nb_rings = 6;
+        options.nb_sectors = 16;
+        const auto cap = ostrel::testing::create_sphere_cap( options );
+        ostrel::compute_LSCM_parameterization( *cap, "uv" );
+        const auto uv = uv_values( *cap, "uv" );
+        for( index_t t = 0; t < cap->nb_polygons(); t++ )
+        {
+            EXPECT_GT( signed_area( *cap, uv, t ), 0 ) << "triangle " << t;
+        }
+    }
+
+    TEST_F( ComputeLSCMParameterization, VertexOfNoTriangleKeepsItsProjection )
+    {
+        // In the plane z = 0 the plane coordinates are ((x + y), (y - x)) / sqrt(2).
+        ostrel::testing::TriangulatedPatchOptions options;
+        options.jitter = 0.1;
+        auto patch = ostrel::testing::create_triangulated_patch( options );
+        ostrel::TriangulatedSurfaceBuilder3D::create( *patch )->create_point(
+            Point3D{ { 7, 3, 5 } } );
+        const auto unused = patch->nb_vertices() - 1;
+
+        ostrel::compute_LSCM_parameterization( *patch, "uv" );
+        const auto uv = uv_values( *patch, "uv" );
+        EXPECT_NEAR( uv[unused].value( 0 ), 10 / std::sqrt( 2. ), 1e-12 );
+        EXPECT_NEAR( uv[unused].value( 1 ), -4 / std::sqrt( 2. ), 1e-12 );
+    }
+
+    TEST_F( ComputeLSCMParameterization, AttributeIsReusedAndOverwritten )
+    {
+        ostrel::testing::SphereCapOptions options;
+        const auto cap = ostrel::testing::create_sphere_cap( options );
+        auto& manager = cap->vertex_attribute_manager();
+        const auto existing =
+            manager.find_or_create_attribute< ostrel::VariableAttribute, Point2D >(
+                "uv", Point2D{ { 9, 9 } } );
+        const auto names = manager.attribute_names();
+
+        ostrel::compute_LSCM_parameterization( *cap, "uv" );
+        const auto first = uv_values( *cap, "uv" );
+        for( index_t v = 0; v < cap->nb_vertices(); v++ )
+        {
+            EXPECT_NE( first[v], existing->default_value() );
+            existing->set_value( v, Point2D{ { -1, -1 } } );
+        }
+
+        ostrel::compute_LSCM_parameterization( *cap, "uv" );
+        EXPECT_EQ( manager.find_attribute< Point2D >( "uv" ).get(), existing.get() );
+        EXPECT_EQ( uv_values( *cap, "uv" ), first );
+        EXPECT_EQ( manager.attribute_names(), names );
+    }
+
+    TEST_F( ComputeLSCMParameterization, AttributeOfAnotherTypeIsLeftAlone )
+    {
+        ostrel::testing::SphereCapOptions options;
+        const auto cap = ostrel::testing::create_sphere_cap( options );
+        const auto weights = cap->vertex_attribute_manager()
+                                 .find_or_create_attribute< ostrel::VariableAttribute, double >(
+                                     "uv", 0.5 );
+        weights->set_value( 3, 4. );
+        try
+        {
+            ostrel::compute_LSCM_parameterization( *cap, "uv" );
+            ADD_FAILURE() << "no exception";
+        }
+        catch( const ostrel::LumivarException& error )
+        {
+            EXPECT_STREQ( error.what(), FIND_OR_CREATE_MESSAGE );
+        }
+        EXPECT_EQ( cap->vertex_attribute_manager().find_attribute< double >( "uv" ).get(),
+            weights.get() );
+        EXPECT_EQ( weights->value( 3 ), 4. );
+        EXPECT_EQ( weights->value( 0 ), 0.5 );
+    }
+
+    TEST_F( ComputeLSCMParameterization, DegenerateInputIsRejectedBeforeAnyChange )
+    {
+        struct Case
+        {
+            const char* name;
+            std::vector< Point3D > points;
+            std::vector< std::array< index_t, 3 > > triangles;
+            std::string message;
+        };
+        const Point3D o{ { 0, 0, 0 } };
+        const Point3D x{ { 1, 0, 0 } };
+        const Point3D y{ { 0, 1, 0 } };
+        const Point3D z{ { 0, 0, 1 } };
+        const std::vector< Case > cases{
+            { "no vertex", {}, {},
+                "[LSCM::solve] The surface needs at least three vertices, it has 0" },
+            { "two vertices", { o, x }, {},
+                "[LSCM::solve] The surface needs at least three vertices, it has 2" },
+            { "no triangle", { o, x, y }, {}, "[LSCM::solve] The surface has no triangle" },
+            { "two vertices at one point", { o, x, y, z, x }, { { 0, 1, 2 }, { 1, 3, 4 } },
+                "[LSCM::solve] Triangle 1 has an edge of zero length" },
+            { "one vertex twice", { o, x, y, z }, { { 0, 1, 2 }, { 1, 3, 3 } },
+                "[LSCM::solve] Triangle 1 has an edge of zero length" },
+            { "edges whose lengths multiply to zero", { o, x * 1e-170, y * 1e-170 },
+                { { 0, 1, 2 } },
+                "[LSCM::solve] Triangle 0 has coefficients that are not finite (edges too "
+                "short or points not finite)" },
+            { "a point that is not a number", { o, x, Point3D{ { NAN, 0, 0 } } },
+                { { 0, 1, 2 } },
+                "[LSCM::solve] Triangle 0 has coefficients that are not finite (edges too "
+                "short or points not finite)" },
+        };
+        for( const auto& test : cases )
+        {
+            SCOPED_TRACE( test.name );
+            const auto surface = make_surface( test.points, test.triangles );
+            for( const auto with_attribute : { false, true } )
+            {
+                if( with_attribute )
+                {
+                    surface->vertex_attribute_manager()
+                        .find_or_create_attribute< ostrel::VariableAttribute, Point2D >(
+                            "uv", Point2D{ { 2, 3 } } );
+                }
+                try
+                {
+                    ostrel::compute_LSCM_parameterization( *surface, "uv" );
+                    ADD_FAILURE() << "no exception";
+                }
+                catch( const ostrel::LumivarException& error )
+                {
+                    EXPECT_EQ( error.what(), test.message );
+                }
+                EXPECT_EQ( surface->vertex_attribute_manager().attribute_exists( "uv" ),
+                    with_attribute );
+                if( with_attribute )
+                {
+                    for( const auto& value : uv_values( *surface, "uv" ) )
+                    {
+                        EXPECT_EQ( value, Point2D( { 2, 3 } ) );
+                    }
+                }
+            }
+        }
+    }
+
+    TEST_F( ComputeLSCMParameterization, FailuresAfterTheChecksKeepThePreviousValues )
+    {
+        struct Case
+        {
+            const char* name;
+            std::vector< Point3D > points;
+            std::string message;
+        };
+        // 1.5 x 2^52 + 1: one unit further, a coordinate times 1/sqrt(2) rounds the same.
+        const auto far = 6755399441055745.;
+        const std::vector< Case > cases{
+            { "three distinct points on a line: no normal to fit a plane",
+                { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, 0, 0 } }, Point3D{ { 2, 0, 0 } } },
+                "[Point::operator/] Cannot divide Point by something close to zero" },
+            { "a unit triangle too far away: its projections coincide",
+                { Point3D{ { far, far, 0 } }, Point3D{ { far + 1, far, 0 } },
+                    Point3D{ { far, far + 1, 0 } } },
+                "[LSCM::solve] The vertices of the triangles all project to one point of the "
+                "mean plane" },
+        };
+        for( const auto& test : cases )
+        {
+            SCOPED_TRACE( test.name );
+            const auto surface = make_surface( test.points, { { 0, 1, 2 } } );
+            const auto attribute =
+                surface->vertex_attribute_manager()
+                    .find_or_create_attribute< ostrel::VariableAttribute, Point2D >(
+                        "uv", Point2D{ { 2, 3 } } );
+            attribute->set_value( 1, Point2D{ { 5, 5 } } );
+            try
+            {
+                ostrel::compute_LSCM_parameterization( *surface, "uv" );
+                ADD_FAILURE() << "no exception";
+            }
+            catch( const ostrel::LumivarException& error )
+            {
+                EXPECT_EQ( error.what(), test.message );
+            }
+            EXPECT_EQ( uv_values( *surface, "uv" ),
+                ( std::vector< Point2D >{
+                    Point2D{ { 2, 3 } }, Point2D{ { 5, 5 } }, Point2D{ { 2, 3 } } } ) );
+        }
+    }
+} // namespace
