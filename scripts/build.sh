@@ -50,6 +50,10 @@ cmake -S "$root" -B "$build_dir" -G Ninja \
   ${CMAKE_ARGS:-}
 cmake --build "$build_dir" --parallel "$jobs"
 
+# Idle OpenMP threads sleep instead of spinning: on a machine shared with other work, spinning
+# threads make the solvers many times slower.
+export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
+
 if [[ "$mode" == "test" ]]; then
   ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs"
 else
