@@ -1,0 +1,190 @@
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+
+#include "frame_field/detail/frame_field_smoother_access.h"
+#include "frame_field/detail/parallel_projection.h"
+#include "frame_field/fenric_frame_field.h"
+#include "frame_field/field_lines.h"
+#include "frame_field/frame_field.h"
+#include "frame_field/frame_field_smoother.h"
+#include "lumivar/testing/model_fixtures.h"
+
+namespace
+{
+    using ostrel::index_t;
+    using Access = ostrel::detail::FrameFieldSmootherAccess;
+
+    // A value of /proc/self/status in MiB ("VmHWM", "VmRSS"), or -1 where it cannot be read.
+    double status_mib( const std::string& key )
+    {
+        std::ifstream status{ "/proc/self/status" };
+        std::string line;
+        while( std::getline( status, line ) )
+        {
+            if( line.compare( 0, key.size() + 1, key + ":" ) == 0 )
+            {
+                return std::stod( line.substr( key.size() + 1 ) ) / 1024.;
+            }
+        }
+        return -1;
+    }
+
+    // Sets the peak resident size back to the current one, so that each step reports its
+    // own peak (Linux 4.0 and later; otherwise the peak of the whole run is reported).
+    void reset_peak_memory()
+    {
+        std::ofstream{ "/proc/self/clear_refs" } << "5";
+    }
+
+    // The box [0, 1]^3 of nb_cells^3 cubes, 6 tetrahedra each.
+    ostrel::testing::BoxModel box_model( index_t nb_cells )
+    {
+        ostrel::testing::BoxModelOptions options;
+        options.nb_cells = { { nb_cells, nb_cells, nb_cells } };
+        options.cell_size = 1. / nb_cells;
+        // Turned, so that the projection climbs from its reference rotations.
+        options.transform = ostrel::testing::RigidTransform::rotation_about_axis(
+            ostrel::Vector3D{ { 1, 2, 3 } }, 0.6 );
+        return ostrel::testing::create_box_model( options );
+    }
+
+    // One box of each size, its frame field and a smoother that has run each step once,
+    // built on first use and kept for the steps measured after it.
+    struct Setup
+    {
+        explicit Setup( index_t nb_cells )
+            : model( box_model( nb_cells ) ),
+              frame_field( model.brep ),
+              smoother( frame_field )
+        {
+            Access::assemble( smoother );
+            Access::solve( smoother );
+            Access::project( smoother );
+            road_peak_mib = status_mib( "VmHWM" );
+        }
+
+        ostrel::testing::BoxModel model;
+        ostrel::FrameField frame_field;
+        ostrel::FrameFieldSmoother smoother;
+        // Peak resident size up to the end of the smoothing: model, frame field and smoother.
+        double road_peak_mib{ 0 };
+    };
+
+    Setup& setup( index_t nb_cells )
+    {
+        static std::map< index_t, std::unique_ptr< Setup > > setups;
+        auto& entry = setups[nb_cells];
+        if( !entry )
+        {
+            ostrel::FenricFrameField::initialize();
+            entry = std::make_unique< Setup >( nb_cells );
+        }
+        return *entry;
+    }
+
+    void add_setup_counters( benchmark::State& state, const Setup& box )
+    {
+        state.counters["vertices"] = box.frame_field.solid().nb_vertices();
+        state.counters["tetrahedra"] = box.frame_field.solid().nb_polyhedra();
+        state.counters["peak_MiB"] = status_mib( "VmHWM" );
+        state.counters["road_peak_MiB"] = box.road_peak_mib;
+    }
+
+    void construction( benchmark::State& state )
+    {
+        ostrel::FenricFrameField::initialize();
+        const auto nb_cells = static_cast< index_t >( state.range( 0 ) );
+        index_t nb_vertices{ 0 };
+        index_t nb_tetrahedra{ 0 };
+        for( auto _ : state )
+        {
+            state.PauseTiming();
+            auto model = box_model( nb_cells );
+            reset_peak_memory();
+            state.ResumeTiming();
+            const ostrel::FrameField frame_field{ model.brep };
+            nb_vertices = frame_field.solid().nb_vertices();
+            nb_tetrahedra = frame_field.solid().nb_polyhedra();
+        }
+        state.counters["vertices"] = nb_vertices;
+        state.counters["tetrahedra"] = nb_tetrahedra;
+        state.counters["peak_MiB"] = status_mib( "VmHWM" );
+    }
+
+    void smoother_assembly( benchmark::State& state )
+    {
+        auto& box = setup( static_cast< index_t >( state.range( 0 ) ) );
+        reset_peak_memory();
+        for( auto _ : state )
+        {
+            Access::assemble( box.smoother );
+        }
+        add_setup_counters( state, box );
+        state.counters["constraints"] = Access::constraints( box.smoother ).size();
+        state.counters["nonzeros"] = Access::matrix( box.smoother ).nonZeros();
+    }
+
+    void smoother_solve( benchmark::State& state )
+    {
+        auto& box = setup( static_cast< index_t >( state.range( 0 ) ) );
+        Access::assemble( box.smoother );
+        reset_peak_memory();
+        for( auto _ : state )
+        {
+            Access::solve( box.smoother );
+        }
+        add_setup_counters( state, box );
+        state.counters["iterations"] = Access::nb_solve_iterations( box.smoother );
+    }
+
+    // Range 1: threads, 0 for all.
+    void smoother_projection( benchmark::State& state )
+    {
+        auto& box = setup( static_cast< index_t >( state.range( 0 ) ) );
+        const auto threads = state.range( 1 ) > 0
+                                 ? static_cast< std::size_t >( state.range( 1 ) )
+                                 : static_cast< std::size_t >(
+                                     ostrel::detail::projection_thread_count() );
+        const tbb::global_control limit{ tbb::global_control::max_allowed_parallelism,
+            threads };
+        reset_peak_memory();
+        for( auto _ : state )
+        {
+            Access::project( box.smoother );
+        }
+        add_setup_counters( state, box );
+        state.counters["threads"] = ostrel::detail::projection_thread_count();
+    }
+
+    void field_lines( benchmark::State& state )
+    {
+        auto& box = setup( static_cast< index_t >( state.range( 0 ) ) );
+        reset_peak_memory();
+        index_t nb_edges{ 0 };
+        for( auto _ : state )
+        {
+            ostrel::FieldLines lines{ box.frame_field };
+            nb_edges = lines.compute_lines()->nb_edges();
+        }
+        add_setup_counters( state, box );
+        state.counters["lines"] = nb_edges / 10;
+    }
+} // namespace
+
+BENCHMARK( construction )->Arg( 20 )->Arg( 40 )->Unit( benchmark::kMillisecond );
+BENCHMARK( smoother_assembly )->Arg( 20 )->Arg( 40 )->Unit( benchmark::kMillisecond );
+BENCHMARK( smoother_solve )->Arg( 20 )->Arg( 40 )->Unit( benchmark::kMillisecond );
+BENCHMARK( smoother_projection )
+    ->Args( { 20, 1 } )
+    ->Args( { 20, 0 } )
+    ->Args( { 40, 1 } )
+    ->Args( { 40, 0 } )
+    ->Unit( benchmark::kMillisecond );
+BENCHMARK( field_lines )->Arg( 20 )->Arg( 40 )->Unit( benchmark::kMillisecond );
+
+BENCHMARK_MAIN();

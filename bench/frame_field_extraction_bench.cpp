@@ -1,0 +1,138 @@
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "frame_field/fenric_frame_field.h"
+#include "frame_field/frame_field.h"
+#include "frame_field/frame_field_parameterization.h"
+#include "frame_field/frame_field_smoother.h"
+#include "lumivar/mesh/hybrid_solid.h"
+#include "lumivar/mesh/polygonal_surface.h"
+#include "lumivar/testing/model_fixtures.h"
+
+namespace
+{
+    using ostrel::index_t;
+    using Clock = std::chrono::steady_clock;
+
+    // A value of /proc/self/status in MiB ("VmHWM", "VmRSS"), or -1 where it cannot be read.
+    double status_mib( const std::string& key )
+    {
+        std::ifstream status{ "/proc/self/status" };
+        std::string line;
+        while( std::getline( status, line ) )
+        {
+            if( line.compare( 0, key.size() + 1, key + ":" ) == 0 )
+            {
+                return std::stod( line.substr( key.size() + 1 ) ) / 1024.;
+            }
+        }
+        return -1;
+    }
+
+    // Sets the peak resident size back to the current one, so that each extraction reports
+    // its own peak (Linux 4.0 and later; otherwise the peak of the whole run is reported).
+    void reset_peak_memory()
+    {
+        std::ofstream{ "/proc/self/clear_refs" } << "5";
+    }
+
+    constexpr index_t NB_CELLS{ 20 };
+
+    // The box of NB_CELLS^3 unit cells, its frames (identity, or smoothed) and its
+    // parameterization of one unit per cell, built on first use and kept.
+    struct Setup
+    {
+        explicit Setup( bool smoothed )
+        {
+            ostrel::FenricFrameField::initialize();
+            ostrel::testing::BoxModelOptions options;
+            options.nb_cells = { { NB_CELLS, NB_CELLS, NB_CELLS } };
+            model = ostrel::testing::create_box_model( options );
+            frame_field = std::make_unique< ostrel::FrameField >( model.brep );
+            if( smoothed )
+            {
+                ostrel::FrameFieldSmoother{ *frame_field }.initialize_frame_field();
+            }
+            parameterization =
+                std::make_unique< ostrel::FrameFieldParameterization >( *frame_field );
+            parameterization->compute_parameterization( 1. );
+        }
+
+        ostrel::testing::BoxModel model;
+        std::unique_ptr< ostrel::FrameField > frame_field;
+        std::unique_ptr< ostrel::FrameFieldParameterization > parameterization;
+    };
+
+    Setup& setup( bool smoothed )
+    {
+        static std::map< bool, std::unique_ptr< Setup > > setups;
+        auto& result = setups[smoothed];
+        if( !result )
+        {
+            result = std::make_unique< Setup >( smoothed );
+        }
+        return *result;
+    }
+
+    // Argument: 0 for identity frames, 1 for smoothed frames.
+    void extract_hexahedra( benchmark::State& state )
+    {
+        auto& box = setup( state.range( 0 ) != 0 );
+        reset_peak_memory();
+        const auto before_mib = status_mib( "VmRSS" );
+        index_t nb_hexahedra{ 0 };
+        for( auto _ : state )
+        {
+            const auto hexahedra = box.parameterization->extract_hexahedra();
+            nb_hexahedra = 0;
+            for( const auto& solid : hexahedra )
+            {
+                nb_hexahedra += solid.second->nb_polyhedra();
+            }
+        }
+        state.counters["tetrahedra"] = box.model.brep.blocks().begin()->get_mesh().nb_polyhedra();
+        state.counters["hexahedra"] = nb_hexahedra;
+        state.counters["rss_MiB"] = before_mib;
+        state.counters["peak_MiB"] = status_mib( "VmHWM" );
+    }
+
+    void extract_quadrangles( benchmark::State& state )
+    {
+        auto& box = setup( state.range( 0 ) != 0 );
+        reset_peak_memory();
+        const auto before_mib = status_mib( "VmRSS" );
+        index_t nb_quadrangles{ 0 };
+        index_t nb_triangles{ 0 };
+        for( const auto& surface : box.model.brep.surfaces() )
+        {
+            nb_triangles += surface.get_mesh().nb_polygons();
+        }
+        for( auto _ : state )
+        {
+            const auto quadrangles = box.parameterization->extract_quadrangles();
+            nb_quadrangles = 0;
+            for( const auto& surface : quadrangles )
+            {
+                nb_quadrangles += surface.second->nb_polygons();
+            }
+        }
+        state.counters["triangles"] = nb_triangles;
+        state.counters["quadrangles"] = nb_quadrangles;
+        state.counters["rss_MiB"] = before_mib;
+        state.counters["peak_MiB"] = status_mib( "VmHWM" );
+    }
+} // namespace
+
+BENCHMARK( extract_hexahedra )->Arg( 0 )->Arg( 1 )->Iterations( 3 )->Unit( benchmark::kMillisecond );
+BENCHMARK( extract_quadrangles )
+    ->Arg( 0 )
+    ->Arg( 1 )
+    ->Iterations( 3 )
+    ->Unit( benchmark::kMillisecond );
+
+BENCHMARK_MAIN();

@@ -1,0 +1,432 @@
+#include "frame_field/detail/parameterization_result.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include <absl/container/inlined_vector.h>
+
+#include "frame_field/detail/frame_matching.h"
+#include "frame_field/detail/parameterization_attributes.h"
+#include "frame_field/detail/tetrahedron_cells.h"
+#include "lumivar/basic/lumivar_exception.h"
+#include "lumivar/mesh/solid_facets.h"
+#include "lumivar/model/component_mesh_elements.h"
+
+namespace ostrel
+{
+    namespace detail
+    {
+        namespace
+        {
+            constexpr double INTEGER_TOLERANCE{ 1e-6 };
+
+            template < index_t dimension, std::size_t nb_points >
+            absl::optional< local_index_t > first_shared_integer_axis(
+                const std::array< Point< dimension >, nb_points >& points )
+            {
+                for( local_index_t d = 0; d < dimension; d++ )
+                {
+                    const auto level = std::round( points[0].value( d ) );
+                    bool shared{ true };
+                    for( const auto& point : points )
+                    {
+                        const auto x = point.value( d );
+                        const auto rounded = std::round( x );
+                        // Written so that a value that is not a number is no level.
+                        if( !( std::fabs( x - rounded ) < INTEGER_TOLERANCE )
+                            || rounded != level )
+                        {
+                            shared = false;
+                            break;
+                        }
+                    }
+                    if( shared )
+                    {
+                        return d;
+                    }
+                }
+                return absl::nullopt;
+            }
+
+            // The local vertex, among the first three of the polygon, that is the vertex.
+            absl::optional< local_index_t > local_triangle_vertex(
+                const SurfaceMesh3D& mesh, index_t polygon, index_t vertex )
+            {
+                const auto nb_vertices = std::min< local_index_t >(
+                    3, mesh.nb_polygon_vertices( polygon ) );
+                for( local_index_t k = 0; k < nb_vertices; k++ )
+                {
+                    if( mesh.polygon_vertex( { polygon, k } ) == vertex )
+                    {
+                        return k;
+                    }
+                }
+                return absl::nullopt;
+            }
+
+            struct SurfaceLevel
+            {
+                std::array< Point3D, 3 > corners;
+                local_index_t axis;
+            };
+
+            struct LineLevel
+            {
+                std::array< Point2D, 2 > corners;
+                local_index_t axis;
+            };
+        } // namespace
+
+        BlockSolidVertices block_solid_vertices( const BRep& brep, index_t nb_solid_vertices )
+        {
+            BlockSolidVertices result;
+            for( const auto& block : brep.blocks() )
+            {
+                const auto& mesh = block.get_mesh();
+                const auto id = block.component_id();
+                std::vector< index_t > vertices( mesh.nb_vertices() );
+                for( index_t v = 0; v < mesh.nb_vertices(); v++ )
+                {
+                    const auto unique_vertex = brep.unique_vertex( { id, v } );
+                    if( unique_vertex == NO_ID || unique_vertex >= nb_solid_vertices )
+                    {
+                        throw LumivarException{
+                            "[FrameFieldParameterization::compute_parameterization] Every "
+                            "Block vertex must be linked to a vertex of the frame field"
+                        };
+                    }
+                    vertices[v] = unique_vertex;
+                }
+                result.emplace( block.id(), std::move( vertices ) );
+            }
+            return result;
+        }
+
+        absl::optional< local_index_t > shared_integer_axis(
+            const std::array< Point2D, 2 >& points )
+        {
+            return first_shared_integer_axis( points );
+        }
+
+        absl::optional< local_index_t > shared_integer_axis(
+            const std::array< Point3D, 3 >& points )
+        {
+            return first_shared_integer_axis( points );
+        }
+
+        ParameterizationResult::ParameterizationResult(
+            FrameFieldParameterizationImpl& parameterization,
+            ParameterValuesView values,
+            const std::vector< bool >& singular_facets,
+            const BlockSolidVertices& block_vertices,
+            double inverse_size )
+            : parameterization_( parameterization ),
+              values_( values ),
+              singular_facets_( singular_facets ),
+              block_vertices_( block_vertices ),
+              inverse_size_( inverse_size )
+        {
+        }
+
+        void ParameterizationResult::save()
+        {
+            create_block_entries();
+            fill_block_singularities();
+            fill_block_corners();
+            create_surface_entries();
+            fill_surface_attributes();
+            create_line_entries();
+            fill_line_attributes();
+        }
+
+        void ParameterizationResult::create_block_entries()
+        {
+            auto& entries = parameterization_.block_attributes;
+            for( const auto& block : parameterization_.brep.blocks() )
+            {
+                if( !entries.contains( block.id() ) )
+                {
+                    // Built before insertion: no entry is ever left without its pair.
+                    auto attributes = create_block_parameterization_attributes( block.get_mesh() );
+                    entries.emplace( block.id(), std::move( attributes ) );
+                }
+            }
+        }
+
+        void ParameterizationResult::create_surface_entries()
+        {
+            auto& entries = parameterization_.surface_attributes;
+            for( const auto& surface : parameterization_.brep.surfaces() )
+            {
+                if( !entries.contains( surface.id() ) )
+                {
+                    auto attributes =
+                        create_surface_parameterization_attributes( surface.get_mesh() );
+                    entries.emplace( surface.id(), std::move( attributes ) );
+                }
+            }
+        }
+
+        void ParameterizationResult::create_line_entries()
+        {
+            auto& entries = parameterization_.line_attributes;
+            for( const auto& line : parameterization_.brep.lines() )
+            {
+                if( !entries.contains( line.id() ) )
+                {
+                    auto attributes = create_line_parameterization_attributes( line.mesh() );
+                    entries.emplace( line.id(), std::move( attributes ) );
+                }
+            }
+        }
+
+        void ParameterizationResult::fill_block_singularities()
+        {
+            const auto& brep = parameterization_.brep;
+            const auto& solid_facets = parameterization_.solid.facets();
+            // Every facet is looked up before any flag is written.
+            std::vector< std::vector< index_t > > facets_in_solid;
+            for( const auto& block : brep.blocks() )
+            {
+                const auto& mesh = block.get_mesh();
+                mesh.enable_facets();
+                const auto& facets = mesh.facets();
+                const auto& solid_vertices = block_vertices_.at( block.id() );
+                std::vector< index_t > in_solid( facets.nb_facets() );
+                absl::InlinedVector< index_t, 4 > vertices;
+                for( index_t g = 0; g < facets.nb_facets(); g++ )
+                {
+                    vertices.clear();
+                    for( const auto w : facets.facet_vertices( g ) )
+                    {
+                        vertices.push_back( solid_vertices[w] );
+                    }
+                    in_solid[g] = solid_facets.facet_from_vertices( vertices ).value();
+                }
+                facets_in_solid.push_back( std::move( in_solid ) );
+            }
+            std::size_t b{ 0 };
+            for( const auto& block : brep.blocks() )
+            {
+                const auto& entry = parameterization_.block_attributes.at( block.id() );
+                const auto& in_solid = facets_in_solid[b++];
+                for( index_t g = 0; g < in_solid.size(); g++ )
+                {
+                    entry.singularities->set_value( g, singular_facets_[in_solid[g]] );
+                }
+            }
+        }
+
+        void ParameterizationResult::fill_block_corners()
+        {
+            for( const auto& block : parameterization_.brep.blocks() )
+            {
+                const auto& entry = parameterization_.block_attributes.at( block.id() );
+                const auto& mesh = block.get_mesh();
+                for( index_t t = 0; t < mesh.nb_polyhedra(); t++ )
+                {
+                    if( has_singular_facet( mesh, *entry.singularities, t ) )
+                    {
+                        continue;
+                    }
+                    entry.corners->set_value( t, tetrahedron_corner_parameters( block, mesh, t ) );
+                }
+            }
+        }
+
+        std::array< Point3D, 4 > ParameterizationResult::tetrahedron_corner_parameters(
+            const Block3D& block, const SolidMesh3D& mesh, index_t tetrahedron ) const
+        {
+            const auto& frame_field = parameterization_.frame_field;
+            const auto& solid_vertices = block_vertices_.at( block.id() );
+            const auto u0 = solid_vertices[mesh.polyhedron_vertex( { tetrahedron, 0 } )];
+            std::array< Point3D, 4 > corners;
+            corners[0] = Point3D{ values_[u0] };
+            for( local_index_t k = 1; k < 4; k++ )
+            {
+                const auto uk = solid_vertices[mesh.polyhedron_vertex( { tetrahedron, k } )];
+                const FrameMatching matching{ frame_field.frame( u0 ), frame_field.frame( uk ) };
+                const auto matched = matched_values( matching, values_[uk] );
+                const auto edge = edge_in_frame( frame_field, u0, uk, matching, inverse_size_ );
+                for( local_index_t i = 0; i < 3; i++ )
+                {
+                    const auto jump =
+                        std::round( values_[u0][i] - matched.value( i ) + edge.value( i ) );
+                    corners[k].set_value( i, matched.value( i ) + jump );
+                }
+            }
+            return corners;
+        }
+
+        void ParameterizationResult::fill_surface_attributes()
+        {
+            const auto& brep = parameterization_.brep;
+            for( const auto& surface : brep.surfaces() )
+            {
+                const auto& entry = parameterization_.surface_attributes.at( surface.id() );
+                const auto& mesh = surface.get_mesh();
+                std::vector< uuid > candidates;
+                for( const auto& block : brep.incidences( surface ) )
+                {
+                    candidates.push_back( block.id() );
+                }
+                for( const auto& block : brep.embedding_blocks( surface ) )
+                {
+                    candidates.push_back( block.id() );
+                }
+                for( index_t p = 0; p < mesh.nb_polygons(); p++ )
+                {
+                    entry.singularities->set_value( p, true );
+                    // Only triangles have corners to take.
+                    if( mesh.nb_polygon_vertices( p ) != 3 )
+                    {
+                        continue;
+                    }
+                    absl::optional< SurfaceLevel > level;
+                    for( const auto& id : candidates )
+                    {
+                        const auto& block = brep.block( id );
+                        const auto& block_mesh = block.get_mesh();
+                        const auto& block_entry = parameterization_.block_attributes.at( id );
+                        const auto facets =
+                            block_vertices_from_surface_polygon( brep, block, surface, p );
+                        const BlockPolyhedronFacet* chosen{ nullptr };
+                        for( const auto& facet : facets )
+                        {
+                            if( !has_singular_facet( block_mesh, *block_entry.singularities,
+                                    facet.polyhedron_facet.polyhedron_id ) )
+                            {
+                                chosen = &facet;
+                                break;
+                            }
+                        }
+                        if( chosen == nullptr )
+                        {
+                            continue;
+                        }
+                        const auto tetrahedron = chosen->polyhedron_facet.polyhedron_id;
+                        const auto& tetrahedron_corners =
+                            block_entry.corners->value( tetrahedron );
+                        SurfaceLevel candidate_level;
+                        for( local_index_t k = 0; k < 3; k++ )
+                        {
+                            const auto j = block_mesh
+                                               .vertex_in_polyhedron(
+                                                   tetrahedron, chosen->vertices[k] )
+                                               .value();
+                            candidate_level.corners[k] = tetrahedron_corners[j];
+                        }
+                        const auto axis = shared_integer_axis( candidate_level.corners );
+                        if( !axis )
+                        {
+                            continue;
+                        }
+                        candidate_level.axis = axis.value();
+                        level = candidate_level;
+                        break;
+                    }
+                    if( !level )
+                    {
+                        continue;
+                    }
+                    const auto a1 = static_cast< local_index_t >( ( level->axis + 1 ) % 3 );
+                    const auto a2 = static_cast< local_index_t >( ( level->axis + 2 ) % 3 );
+                    ParameterizationAttributes< 2 >::Corners corners;
+                    for( local_index_t k = 0; k < 3; k++ )
+                    {
+                        corners[k] = Point2D{ { level->corners[k].value( a1 ),
+                            level->corners[k].value( a2 ) } };
+                    }
+                    entry.corners->set_value( p, corners );
+                    entry.singularities->set_value( p, false );
+                }
+            }
+        }
+
+        void ParameterizationResult::fill_line_attributes()
+        {
+            const auto& brep = parameterization_.brep;
+            for( const auto& line : brep.lines() )
+            {
+                const auto& entry = parameterization_.line_attributes.at( line.id() );
+                const auto& mesh = line.mesh();
+                std::vector< uuid > candidates;
+                for( const auto& surface : brep.incidences( line ) )
+                {
+                    candidates.push_back( surface.id() );
+                }
+                for( const auto& surface : brep.embedding_surfaces( line ) )
+                {
+                    candidates.push_back( surface.id() );
+                }
+                for( index_t e = 0; e < mesh.nb_edges(); e++ )
+                {
+                    entry.singularities->set_value( e, true );
+                    absl::optional< LineLevel > level;
+                    for( const auto& id : candidates )
+                    {
+                        const auto& surface = brep.surface( id );
+                        const auto& surface_mesh = surface.get_mesh();
+                        const auto& surface_entry =
+                            parameterization_.surface_attributes.at( id );
+                        const auto edges =
+                            surface_vertices_from_line_edge( brep, surface, line, e );
+                        const SurfacePolygonEdge* chosen{ nullptr };
+                        for( const auto& edge : edges )
+                        {
+                            if( !surface_entry.singularities->value(
+                                    edge.polygon_edge.polygon_id ) )
+                            {
+                                chosen = &edge;
+                                break;
+                            }
+                        }
+                        if( chosen == nullptr )
+                        {
+                            continue;
+                        }
+                        const auto polygon = chosen->polygon_edge.polygon_id;
+                        const auto& polygon_corners = surface_entry.corners->value( polygon );
+                        LineLevel candidate_level;
+                        bool found_vertices{ true };
+                        for( local_index_t k = 0; k < 2; k++ )
+                        {
+                            const auto j = local_triangle_vertex(
+                                surface_mesh, polygon, chosen->vertices[k] );
+                            if( !j )
+                            {
+                                found_vertices = false;
+                                break;
+                            }
+                            candidate_level.corners[k] = polygon_corners[j.value()];
+                        }
+                        // A vertex outside its polygon: this Surface has nothing to give.
+                        if( !found_vertices )
+                        {
+                            continue;
+                        }
+                        const auto axis = shared_integer_axis( candidate_level.corners );
+                        if( !axis )
+                        {
+                            continue;
+                        }
+                        candidate_level.axis = axis.value();
+                        level = candidate_level;
+                        break;
+                    }
+                    if( !level )
+                    {
+                        continue;
+                    }
+                    const auto other = static_cast< local_index_t >( 1 - level->axis );
+                    entry.corners->set_value(
+                        e, { { Point1D{ { level->corners[0].value( other ) } },
+                               Point1D{ { level->corners[1].value( other ) } } } } );
+                    entry.singularities->set_value( e, false );
+                }
+            }
+        }
+    } // namespace detail
+} // namespace ostrel

@@ -1,0 +1,172 @@
+#include "frame_field/detail/triangle_cells.h"
+
+#include <array>
+#include <tuple>
+
+#include "frame_field/detail/shared_side.h"
+#include "lumivar/geometry/basic_objects.h"
+#include "lumivar/geometry/distance.h"
+#include "lumivar/geometry/vector.h"
+
+namespace ostrel
+{
+    namespace detail
+    {
+        namespace
+        {
+            absl::optional< local_index_t > vertex_in_triangle(
+                const SurfaceMesh3D& mesh, index_t triangle, index_t vertex )
+            {
+                for( local_index_t k = 0; k < 3; k++ )
+                {
+                    if( mesh.polygon_vertex( { triangle, k } ) == vertex )
+                    {
+                        return k;
+                    }
+                }
+                return absl::nullopt;
+            }
+        } // namespace
+
+        absl::optional< GridCell2D > find_surface_cell( const TriangulatedSurface3D& mesh,
+            const ParameterizationAttributes< 2 >& attributes,
+            const Point2D& centre,
+            index_t seed )
+        {
+            GridCell2D cell{ centre };
+            cell.visited.push_back( seed );
+            bool complete{ false };
+            // The queue is the tail of 'visited': triangles enter both together, in one order.
+            for( std::size_t next = 0; next < cell.visited.size(); next++ )
+            {
+                const auto triangle = cell.visited[next];
+                if( !complete )
+                {
+                    const auto corners = attributes.corners->value( triangle );
+                    const auto in_space = mesh.triangle( triangle );
+                    const Triangle2D in_parameters{ corners[0], corners[1], corners[2] };
+                    for( local_index_t k = 0; k < GridCell2D::nb_corners; k++ )
+                    {
+                        if( cell.elements[k] != NO_ID
+                            || !is_within_grid_tolerance( std::get< 0 >(
+                                point_triangle_distance( cell.corners[k], in_parameters ) ) ) )
+                        {
+                            continue;
+                        }
+                        cell.elements[k] = triangle;
+                        cell.points[k] =
+                            parameter_point_to_space( cell.corners[k], corners, in_space );
+                    }
+                    complete = cell.is_complete();
+                }
+                const auto neighbours =
+                    surface_cell_neighbours( mesh, attributes, triangle, cell );
+                if( !neighbours )
+                {
+                    return absl::nullopt;
+                }
+                cell.visited.insert(
+                    cell.visited.end(), neighbours->begin(), neighbours->end() );
+            }
+            if( !complete )
+            {
+                return absl::nullopt;
+            }
+            return cell;
+        }
+
+        absl::optional< SurfaceCellNeighbours > surface_cell_neighbours(
+            const TriangulatedSurface3D& mesh,
+            const ParameterizationAttributes< 2 >& attributes,
+            index_t triangle,
+            const GridCell2D& cell )
+        {
+            const auto corners = attributes.corners->value( triangle );
+            SurfaceCellNeighbours neighbours;
+            for( local_index_t e = 0; e < 3; e++ )
+            {
+                const local_index_t e2 = ( e + 1 ) % 3;
+                if( !cell.box.intersects( Segment2D{ corners[e], corners[e2] } ) )
+                {
+                    continue;
+                }
+                const PolygonEdge edge{ triangle, e };
+                const auto adjacent = mesh.polygon_adjacent_edge( edge );
+                if( !adjacent )
+                {
+                    continue;
+                }
+                const auto neighbour = adjacent->polygon_id;
+                if( cell.is_visited( neighbour ) )
+                {
+                    continue;
+                }
+                if( attributes.singularities->value( neighbour ) )
+                {
+                    return absl::nullopt;
+                }
+                align_surface_triangle( mesh, *attributes.corners, edge, adjacent.value() );
+                neighbours.push_back( neighbour );
+            }
+            return neighbours;
+        }
+
+        void align_surface_triangle( const SurfaceMesh3D& mesh,
+            VariableAttribute< ParameterizationAttributes< 2 >::Corners >& corners,
+            const PolygonEdge& edge,
+            const PolygonEdge& adjacent_edge )
+        {
+            const auto triangle = edge.polygon_id;
+            const auto neighbour = adjacent_edge.polygon_id;
+            const std::array< local_index_t, 2 > in_triangle{ { edge.edge_id,
+                static_cast< local_index_t >( ( edge.edge_id + 1 ) % 3 ) } };
+            // Paired through the vertices themselves: a neighbour of the other orientation
+            // runs the shared edge the same way as the triangle, not the opposite way.
+            std::array< local_index_t, 2 > in_neighbour;
+            for( local_index_t k = 0; k < 2; k++ )
+            {
+                const auto vertex = mesh.polygon_vertex( { triangle, in_triangle[k] } );
+                in_neighbour[k] = vertex_in_triangle( mesh, neighbour, vertex ).value();
+            }
+            const auto triangle_off = static_cast< local_index_t >( ( edge.edge_id + 2 ) % 3 );
+            const auto neighbour_off = first_other_vertex< 3 >( in_neighbour );
+
+            const auto triangle_corners = corners.value( triangle );
+            auto neighbour_corners = corners.value( neighbour );
+            const auto triangle_frame =
+                edge_frame( triangle_corners, in_triangle[0], in_triangle[1] );
+            const auto neighbour_frame =
+                edge_frame( neighbour_corners, in_neighbour[0], in_neighbour[1] );
+
+            // The third vertex in the neighbour's edge frame, then placed with the same
+            // coordinates in the triangle's edge frame.
+            const Vector2D off_edge{ neighbour_corners[in_neighbour[0]],
+                neighbour_corners[neighbour_off] };
+            const Vector2D own_off_edge{ triangle_corners[in_triangle[0]],
+                triangle_corners[triangle_off] };
+            const std::array< double, 2 > coordinates{ {
+                neighbour_frame.direction( 0 ).dot( off_edge ),
+                across_shared_side( neighbour_frame.direction( 1 ).dot( off_edge ),
+                    triangle_frame.direction( 1 ).dot( own_off_edge ) ) } };
+            auto placed = triangle_corners[in_triangle[0]];
+            for( local_index_t k = 0; k < 2; k++ )
+            {
+                neighbour_corners[in_neighbour[k]] = triangle_corners[in_triangle[k]];
+                placed = placed + triangle_frame.direction( k ) * coordinates[k];
+            }
+            neighbour_corners[neighbour_off] = placed;
+            corners.set_value( neighbour, neighbour_corners );
+        }
+
+        Frame2D edge_frame( const ParameterizationAttributes< 2 >::Corners& corners,
+            local_index_t i0,
+            local_index_t i1 )
+        {
+            const auto direction = Vector2D{ corners[i0], corners[i1] }.normalize();
+            Frame2D frame;
+            frame.set_direction( 0, direction );
+            frame.set_direction( 1, perpendicular( direction ) );
+            return frame;
+        }
+    } // namespace detail
+} // namespace ostrel

@@ -1,0 +1,283 @@
+#include "frame_field/frame_field_parameterization.h"
+
+#include <array>
+#include <memory>
+#include <utility>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/types/optional.h>
+
+#include "frame_field/detail/frame_field_parameterization_impl.h"
+#include "frame_field/detail/grid_candidates.h"
+#include "frame_field/detail/grid_cell.h"
+#include "frame_field/detail/line_cells.h"
+#include "frame_field/detail/parameterization_attributes.h"
+#include "frame_field/detail/tetrahedron_cells.h"
+#include "frame_field/detail/triangle_cells.h"
+#include "lumivar/basic/attribute.h"
+#include "lumivar/basic/attribute_manager.h"
+#include "lumivar/basic/common.h"
+#include "lumivar/basic/logger.h"
+#include "lumivar/basic/uuid.h"
+#include "lumivar/mesh/edged_curve.h"
+#include "lumivar/mesh/edged_curve_builder.h"
+#include "lumivar/mesh/hybrid_solid.h"
+#include "lumivar/mesh/hybrid_solid_builder.h"
+#include "lumivar/mesh/point_set.h"
+#include "lumivar/mesh/point_set_builder.h"
+#include "lumivar/mesh/polygonal_surface.h"
+#include "lumivar/mesh/polygonal_surface_builder.h"
+#include "lumivar/mesh/tetrahedral_solid.h"
+#include "lumivar/mesh/triangulated_surface.h"
+#include "lumivar/mesh/vertex_set.h"
+#include "lumivar/model/block.h"
+#include "lumivar/model/line.h"
+#include "lumivar/model/surface.h"
+
+namespace
+{
+    using namespace ostrel;
+
+    // Created while the new mesh has no vertex, so that every vertex created afterwards
+    // starts at NO_ID and gets its element straight after.
+    std::shared_ptr< VariableAttribute< index_t > > create_element_attribute(
+        const VertexSet& mesh )
+    {
+        return mesh.vertex_attribute_manager()
+            .find_or_create_attribute< VariableAttribute, index_t >(
+                FrameFieldParameterization::mesh_element_attribute_name, NO_ID,
+                AttributeFlags{} );
+    }
+
+    // What differs between the three cell extractions: the components and their meshes,
+    // which elements propose cells, the search, and the element built from a cell's
+    // corners.
+    struct LineCells
+    {
+        static constexpr index_t dimension{ 1 };
+        using Component = Line3D;
+        using Mesh = EdgedCurve3D;
+        using Output = EdgedCurve3D;
+        using Builder = EdgedCurveBuilder3D;
+        static constexpr const char* message{ "[FrameFieldParameterization] Extracting edges" };
+
+        static const Mesh& mesh( const Component& line )
+        {
+            return line.mesh();
+        }
+
+        static index_t nb_elements( const Mesh& mesh )
+        {
+            return mesh.nb_edges();
+        }
+
+        static bool is_skipped( const Mesh& /*unused*/,
+            const detail::ParameterizationAttributes< dimension >& attributes,
+            index_t edge )
+        {
+            return attributes.singularities->value( edge );
+        }
+
+        static absl::optional< detail::GridCell1D > find_cell( const Mesh& mesh,
+            const detail::ParameterizationAttributes< dimension >& attributes,
+            const Point1D& centre,
+            index_t seed )
+        {
+            return detail::find_line_cell( mesh, attributes, centre, seed );
+        }
+
+        static void create_element( Builder& builder, const std::array< index_t, 2 >& vertices )
+        {
+            builder.create_edge( vertices[0], vertices[1] );
+        }
+    };
+
+    struct TriangleCells
+    {
+        static constexpr index_t dimension{ 2 };
+        using Component = Surface3D;
+        using Mesh = TriangulatedSurface3D;
+        using Output = PolygonalSurface3D;
+        using Builder = PolygonalSurfaceBuilder3D;
+        static constexpr const char* message{
+            "[FrameFieldParameterization] Extracting quadrangles"
+        };
+
+        // Throws std::bad_cast for a Surface that is not triangulated.
+        static const Mesh& mesh( const Component& surface )
+        {
+            return dynamic_cast< const Mesh& >( surface.get_mesh() );
+        }
+
+        static index_t nb_elements( const Mesh& mesh )
+        {
+            return mesh.nb_polygons();
+        }
+
+        static bool is_skipped( const Mesh& /*unused*/,
+            const detail::ParameterizationAttributes< dimension >& attributes,
+            index_t triangle )
+        {
+            return attributes.singularities->value( triangle );
+        }
+
+        static absl::optional< detail::GridCell2D > find_cell( const Mesh& mesh,
+            const detail::ParameterizationAttributes< dimension >& attributes,
+            const Point2D& centre,
+            index_t seed )
+        {
+            return detail::find_surface_cell( mesh, attributes, centre, seed );
+        }
+
+        static void create_element( Builder& builder, const std::array< index_t, 4 >& vertices )
+        {
+            builder.create_polygon( vertices );
+        }
+    };
+
+    struct TetrahedronCells
+    {
+        static constexpr index_t dimension{ 3 };
+        using Component = Block3D;
+        using Mesh = TetrahedralSolid3D;
+        using Output = HybridSolid3D;
+        using Builder = HybridSolidBuilder3D;
+        static constexpr const char* message{
+            "[FrameFieldParameterization] Extracting hexahedra"
+        };
+
+        // Throws std::bad_cast for a Block that is not tetrahedral.
+        static const Mesh& mesh( const Component& block )
+        {
+            return dynamic_cast< const Mesh& >( block.get_mesh() );
+        }
+
+        static index_t nb_elements( const Mesh& mesh )
+        {
+            return mesh.nb_polyhedra();
+        }
+
+        static bool is_skipped( const Mesh& mesh,
+            const detail::ParameterizationAttributes< dimension >& attributes,
+            index_t tetrahedron )
+        {
+            return detail::has_singular_facet( mesh, *attributes.singularities, tetrahedron );
+        }
+
+        static absl::optional< detail::GridCell3D > find_cell( const Mesh& mesh,
+            const detail::ParameterizationAttributes< dimension >& attributes,
+            const Point3D& centre,
+            index_t seed )
+        {
+            return detail::find_block_cell( mesh, attributes, centre, seed );
+        }
+
+        // The cell's corner order is the hexahedron's local vertex order.
+        static void create_element( Builder& builder, const std::array< index_t, 8 >& vertices )
+        {
+            builder.create_hexahedron( vertices );
+        }
+    };
+
+    // Per component of the range (looked up in the map first), a new mesh holding one
+    // element per cell found: every element proposes the centres of the cells near its
+    // parameter image and searches each from itself. Nothing is merged: a cell found from
+    // several seeds is built once per seed, and cells never share vertices.
+    template < typename Kind, typename Range, typename AttributeMap >
+    absl::flat_hash_map< uuid, std::unique_ptr< typename Kind::Output > > extract_cells(
+        const Range& components, const AttributeMap& attribute_map )
+    {
+        constexpr auto nb_corners = detail::GridCell< Kind::dimension >::nb_corners;
+        Logger::log_trace( Kind::message );
+        absl::flat_hash_map< uuid, std::unique_ptr< typename Kind::Output > > result;
+        for( const auto& component : components )
+        {
+            const auto& attributes = attribute_map.at( component.id() );
+            const auto& mesh = Kind::mesh( component );
+            auto output = Kind::Output::create();
+            auto builder = Kind::Builder::create( *output );
+            const auto element_attribute = create_element_attribute( *output );
+            for( index_t element = 0; element < Kind::nb_elements( mesh ); element++ )
+            {
+                if( Kind::is_skipped( mesh, attributes, element ) )
+                {
+                    continue;
+                }
+                const auto centres =
+                    detail::cell_centre_candidates( attributes.corners->value( element ) );
+                for( const auto& centre : centres )
+                {
+                    const auto cell = Kind::find_cell( mesh, attributes, centre, element );
+                    if( !cell )
+                    {
+                        continue;
+                    }
+                    std::array< index_t, nb_corners > vertices;
+                    for( local_index_t k = 0; k < nb_corners; k++ )
+                    {
+                        vertices[k] = builder->create_point( cell->points[k] );
+                        element_attribute->set_value( vertices[k], cell->elements[k] );
+                    }
+                    Kind::create_element( *builder, vertices );
+                }
+            }
+            result.emplace( component.id(), std::move( output ) );
+        }
+        return result;
+    }
+} // namespace
+
+namespace ostrel
+{
+    absl::flat_hash_map< uuid, std::unique_ptr< PointSet3D > >
+        FrameFieldParameterization::extract_points() const
+    {
+        Logger::log_trace( "[FrameFieldParameterization] Extracting points" );
+        absl::flat_hash_map< uuid, std::unique_ptr< PointSet3D > > result;
+        for( const auto& block : impl_->brep.blocks() )
+        {
+            const auto& attributes = impl_->block_attributes.at( block.id() );
+            const auto& mesh = TetrahedronCells::mesh( block );
+            auto output = PointSet3D::create();
+            auto builder = PointSetBuilder3D::create( *output );
+            const auto element_attribute = create_element_attribute( *output );
+            for( index_t tetrahedron = 0; tetrahedron < mesh.nb_polyhedra(); tetrahedron++ )
+            {
+                if( detail::has_singular_facet(
+                        mesh, *attributes.singularities, tetrahedron ) )
+                {
+                    continue;
+                }
+                const auto& corners = attributes.corners->value( tetrahedron );
+                const auto in_space = mesh.tetrahedron( tetrahedron );
+                for( const auto& point : detail::integer_point_candidates( corners ) )
+                {
+                    const auto vertex = builder->create_point(
+                        detail::parameter_point_to_space( point, corners, in_space ) );
+                    element_attribute->set_value( vertex, tetrahedron );
+                }
+            }
+            result.emplace( block.id(), std::move( output ) );
+        }
+        return result;
+    }
+
+    absl::flat_hash_map< uuid, std::unique_ptr< EdgedCurve3D > >
+        FrameFieldParameterization::extract_edges() const
+    {
+        return extract_cells< LineCells >( impl_->brep.lines(), impl_->line_attributes );
+    }
+
+    absl::flat_hash_map< uuid, std::unique_ptr< PolygonalSurface3D > >
+        FrameFieldParameterization::extract_quadrangles() const
+    {
+        return extract_cells< TriangleCells >(
+            impl_->brep.surfaces(), impl_->surface_attributes );
+    }
+
+    absl::flat_hash_map< uuid, std::unique_ptr< HybridSolid3D > >
+        FrameFieldParameterization::extract_hexahedra() const
+    {
+        return extract_cells< TetrahedronCells >( impl_->brep.blocks(), impl_->block_attributes );
+    }
+} // namespace ostrel
