@@ -95,10 +95,14 @@ namespace
                 nb_hexahedra += solid.second->nb_polyhedra();
             }
         }
-        state.counters["tetrahedra"] = box.model.brep.blocks().begin()->get_mesh().nb_polyhedra();
+        state.counters["tetrahedra"] =
+            box.model.brep.blocks().begin()->get_mesh().nb_polyhedra();
         state.counters["hexahedra"] = nb_hexahedra;
+        // Resident size before extracting, the peak while extracting, and their difference.
+        const auto peak_mib = status_mib( "VmHWM" );
         state.counters["rss_MiB"] = before_mib;
-        state.counters["peak_MiB"] = status_mib( "VmHWM" );
+        state.counters["peak_MiB"] = peak_mib;
+        state.counters["extra_MiB"] = peak_mib - before_mib;
     }
 
     void extract_quadrangles( benchmark::State& state )
@@ -123,12 +127,19 @@ namespace
         }
         state.counters["triangles"] = nb_triangles;
         state.counters["quadrangles"] = nb_quadrangles;
+        // Resident size before extracting, the peak while extracting, and their difference.
+        const auto peak_mib = status_mib( "VmHWM" );
         state.counters["rss_MiB"] = before_mib;
-        state.counters["peak_MiB"] = status_mib( "VmHWM" );
+        state.counters["peak_MiB"] = peak_mib;
+        state.counters["extra_MiB"] = peak_mib - before_mib;
     }
 } // namespace
 
-BENCHMARK( extract_hexahedra )->Arg( 0 )->Arg( 1 )->Iterations( 3 )->Unit( benchmark::kMillisecond );
+BENCHMARK( extract_hexahedra )
+    ->Arg( 0 )
+    ->Arg( 1 )
+    ->Iterations( 3 )
+    ->Unit( benchmark::kMillisecond );
 BENCHMARK( extract_quadrangles )
     ->Arg( 0 )
     ->Arg( 1 )

@@ -148,7 +148,7 @@ namespace
         return result;
     }
 
-    // Every key with coordinates in [0, counts[d]) (shifted by 'fixed' where count is 1).
+    // fixed + every key whose coordinate d lies in [0, counts[d]).
     std::set< GridKey > all_keys( const GridKey& counts, const GridKey& fixed )
     {
         std::set< GridKey > result;
@@ -181,10 +181,10 @@ namespace
         }
     }
 
-    // Every vertex carries the element of the component mesh it lies in (or on).
-    template < typename Distance >
-    void expect_vertices_in_their_elements( const VertexSet& mesh,
-        const std::function< Point3D( index_t ) >& point,
+    // Every vertex carries the element of the component mesh it lies in (or on); the
+    // distance gives how far a point is from an element.
+    template < typename Mesh, typename Distance >
+    void expect_vertices_in_their_elements( const Mesh& mesh,
         index_t nb_component_elements,
         double size,
         Distance distance )
@@ -195,9 +195,18 @@ namespace
         {
             const auto element = elements->value( v );
             ASSERT_LT( element, nb_component_elements ) << "vertex " << v;
-            ASSERT_LE( distance( point( v ), element ), POSITION_TOLERANCE * size )
+            ASSERT_LE( distance( mesh.point( v ), element ), POSITION_TOLERANCE * size )
                 << "vertex " << v;
         }
+    }
+
+    std::function< double( const Point3D&, index_t ) > tetrahedron_distance(
+        const TetrahedralSolid3D& mesh )
+    {
+        return [&mesh]( const Point3D& point, index_t tetrahedron ) {
+            return std::get< 0 >(
+                point_tetrahedron_distance( point, mesh.tetrahedron( tetrahedron ) ) );
+        };
     }
 
     void expect_hexahedra( const BRep& brep,
@@ -216,14 +225,10 @@ namespace
                 [&solid]( index_t h, local_index_t k ) {
                     return solid.polyhedron_vertex( { h, k } );
                 } );
-            expect_vertices_in_their_elements(
-                solid, [&solid]( index_t v ) { return solid.point( v ); },
-                tetrahedra.nb_polyhedra(), grid.size(), [&tetrahedra]( const Point3D& p, index_t t ) {
-                    return std::get< 0 >( point_tetrahedron_distance( p, tetrahedra.tetrahedron( t ) ) );
-                } );
-            // Corner k lies at the lowest corner plus the steps of its bits along the three
-            // edges from corner 0 (to corners 1, 3, 4): the lower face counter-clockwise,
-            // then the upper face.
+            expect_vertices_in_their_elements( solid, tetrahedra.nb_polyhedra(), grid.size(),
+                tetrahedron_distance( tetrahedra ) );
+            // Corner k lies at corner 0 plus the edges from corner 0 (to corners 1, 3 and 4)
+            // that its bits select: the lower face counter-clockwise, then the upper face.
             constexpr std::array< std::array< long, 3 >, 8 > bits{ { { { 0, 0, 0 } },
                 { { 1, 0, 0 } }, { { 1, 1, 0 } }, { { 0, 1, 0 } }, { { 0, 0, 1 } },
                 { { 1, 0, 1 } }, { { 1, 1, 1 } }, { { 0, 1, 1 } } } };
@@ -233,7 +238,8 @@ namespace
                 std::vector< GridKey > keys;
                 for( local_index_t k = 0; k < 8; k++ )
                 {
-                    keys.push_back( grid.key( solid.point( solid.polyhedron_vertex( { h, k } ) ) ) );
+                    keys.push_back(
+                        grid.key( solid.point( solid.polyhedron_vertex( { h, k } ) ) ) );
                 }
                 const std::array< GridKey, 3 > edges{ { difference( keys[1], keys[0] ),
                     difference( keys[3], keys[0] ), difference( keys[4], keys[0] ) } };
@@ -244,7 +250,8 @@ namespace
                     ASSERT_LT( axes[a], 3 ) << "hexahedron " << h;
                     if( axes_in_order )
                     {
-                        ASSERT_EQ( edges[a][a], 1 ) << "hexahedron " << h << " edge " << static_cast< int >( a );
+                        ASSERT_EQ( edges[a][a], 1 )
+                            << "hexahedron " << h << " edge " << static_cast< int >( a );
                     }
                 }
                 ASSERT_NE( axes[0], axes[1] );
@@ -257,7 +264,7 @@ namespace
                         ASSERT_EQ( keys[k][d], keys[0][d] + bits[k][0] * edges[0][d]
                                                    + bits[k][1] * edges[1][d]
                                                    + bits[k][2] * edges[2][d] )
-                            << "hexahedron " << h << " corner " << k;
+                            << "hexahedron " << h << " corner " << static_cast< int >( k );
                     }
                 }
                 cells.insert( lowest( keys ) );
@@ -292,10 +299,10 @@ namespace
                 [&quads]( index_t q, local_index_t k ) {
                     return quads.polygon_vertex( { q, k } );
                 } );
-            expect_vertices_in_their_elements(
-                quads, [&quads]( index_t v ) { return quads.point( v ); },
-                triangles.nb_polygons(), grid.size(), [&triangles]( const Point3D& p, index_t t ) {
-                    return std::get< 0 >( point_triangle_distance( p, triangles.triangle( t ) ) );
+            expect_vertices_in_their_elements( quads, triangles.nb_polygons(), grid.size(),
+                [&triangles]( const Point3D& point, index_t triangle ) {
+                    return std::get< 0 >(
+                        point_triangle_distance( point, triangles.triangle( triangle ) ) );
                 } );
             std::set< GridKey > squares;
             for( index_t q = 0; q < quads.nb_polygons(); q++ )
@@ -358,10 +365,9 @@ namespace
                 [&curve]( index_t e, local_index_t k ) {
                     return curve.edge_vertex( { e, k } );
                 } );
-            expect_vertices_in_their_elements(
-                curve, [&curve]( index_t v ) { return curve.point( v ); }, edges.nb_edges(),
-                grid.size(), [&edges]( const Point3D& p, index_t e ) {
-                    return std::get< 0 >( point_segment_distance( p, edges.segment( e ) ) );
+            expect_vertices_in_their_elements( curve, edges.nb_edges(), grid.size(),
+                [&edges]( const Point3D& point, index_t edge ) {
+                    return std::get< 0 >( point_segment_distance( point, edges.segment( edge ) ) );
                 } );
             GridKey counts{ { 1, 1, 1 } };
             GridKey fixed;
@@ -407,11 +413,8 @@ namespace
             const auto& points = *point_sets.at( block.id() );
             const auto& tetrahedra =
                 dynamic_cast< const TetrahedralSolid3D& >( block.get_mesh() );
-            expect_vertices_in_their_elements(
-                points, [&points]( index_t v ) { return points.point( v ); },
-                tetrahedra.nb_polyhedra(), grid.size(), [&tetrahedra]( const Point3D& p, index_t t ) {
-                    return std::get< 0 >( point_tetrahedron_distance( p, tetrahedra.tetrahedron( t ) ) );
-                } );
+            expect_vertices_in_their_elements( points, tetrahedra.nb_polyhedra(), grid.size(),
+                tetrahedron_distance( tetrahedra ) );
             std::set< GridKey > keys;
             for( index_t v = 0; v < points.nb_vertices(); v++ )
             {
@@ -547,6 +550,35 @@ namespace
         }
     }
 
+    // Nothing is merged: with one unit per cell, a cube comes from each of the six
+    // tetrahedra around its cell's diagonal (all hold its centre), a square from each of
+    // the two triangles of its face cell, a segment from its one edge, and every
+    // tetrahedron gives its four vertices as integer points.
+    TEST( FrameFieldParameterizationExtraction, BuildsEachCellOncePerSeed )
+    {
+        constexpr index_t nb_cells{ 2 };
+        auto model = fixtures::parameterization_box( { { nb_cells, nb_cells, nb_cells } }, 1. );
+        const FrameField frame_field{ model.brep };
+        FrameFieldParameterization parameterization{ frame_field };
+        parameterization.compute_parameterization( 1. );
+        const auto& block = model.brep.block( model.blocks[0] );
+        const auto nb_tetrahedra = block.get_mesh().nb_polyhedra();
+        EXPECT_EQ( parameterization.extract_hexahedra().at( block.id() )->nb_polyhedra(),
+            nb_tetrahedra );
+        EXPECT_EQ(
+            parameterization.extract_points().at( block.id() )->nb_vertices(), 4 * nb_tetrahedra );
+        const auto quadrangles = parameterization.extract_quadrangles();
+        for( const auto& surface : model.brep.surfaces() )
+        {
+            EXPECT_EQ( quadrangles.at( surface.id() )->nb_polygons(), 2 * nb_cells * nb_cells );
+        }
+        const auto curves = parameterization.extract_edges();
+        for( const auto& line : model.brep.lines() )
+        {
+            EXPECT_EQ( curves.at( line.id() )->nb_edges(), nb_cells );
+        }
+    }
+
     // Every extraction names its step at trace level and fills a map without stopping.
     TEST( FrameFieldParameterizationExtraction, LogsEachExtraction )
     {
@@ -573,51 +605,54 @@ namespace
         }
     }
 
-    struct OneTetrahedron
-    {
-        fixtures::BoxModel model;
-        std::unique_ptr< FrameField > frame_field;
-        std::unique_ptr< FrameFieldParameterization > parameterization;
-    };
-
     // A parameterized tetrahedron model (split into several tetrahedra by the frame field)
     // whose tetrahedron 0 gets the given corners, its facets regular, and every other
-    // tetrahedron corners near no integer point and no cube centre.
-    OneTetrahedron one_tetrahedron( const std::array< Point3D, 4 >& corners )
+    // tetrahedron corners near no integer point and no cube centre. Built in place: the
+    // frame field and parameterization refer to the model.
+    struct OneTetrahedron
     {
-        fixtures::BoxModelOptions options;
-        options.cell_size = 2.;
-        options.origin = Point3D{ { 1, 0, -1 } };
-        OneTetrahedron result;
-        result.model = fixtures::create_tetrahedron_model( options );
-        result.frame_field = std::make_unique< FrameField >( result.model.brep );
-        result.parameterization =
-            std::make_unique< FrameFieldParameterization >( *result.frame_field );
-        result.parameterization->compute_parameterization( 1. );
-        const auto& block = result.model.brep.block( result.model.blocks[0] );
-        const auto& attributes =
-            Access::impl( *result.parameterization ).block_attributes.at( block.id() );
-        const Point3D aside{ { 0.3, 0.3, 0.3 } };
-        attributes.corners->set_value( 0, corners );
-        for( index_t t = 1; t < block.get_mesh().nb_polyhedra(); t++ )
+        explicit OneTetrahedron( const std::array< Point3D, 4 >& corners )
+            : model( tetrahedron_model() ),
+              frame_field( model.brep ),
+              parameterization( frame_field )
         {
-            attributes.corners->set_value( t, { { aside, aside, aside, aside } } );
+            parameterization.compute_parameterization( 1. );
+            const auto& block = model.brep.block( model.blocks[0] );
+            const auto& attributes =
+                Access::impl( parameterization ).block_attributes.at( block.id() );
+            const Point3D aside{ { 0.3, 0.3, 0.3 } };
+            attributes.corners->set_value( 0, corners );
+            for( index_t t = 1; t < block.get_mesh().nb_polyhedra(); t++ )
+            {
+                attributes.corners->set_value( t, { { aside, aside, aside, aside } } );
+            }
+            for( index_t f = 0; f < block.get_mesh().facets().nb_facets(); f++ )
+            {
+                attributes.singularities->set_value( f, false );
+            }
         }
-        for( index_t f = 0; f < block.get_mesh().facets().nb_facets(); f++ )
+
+        static fixtures::BoxModel tetrahedron_model()
         {
-            attributes.singularities->set_value( f, false );
+            fixtures::BoxModelOptions options;
+            options.cell_size = 2.;
+            options.origin = Point3D{ { 1, 0, -1 } };
+            return fixtures::create_tetrahedron_model( options );
         }
-        return result;
-    }
+
+        fixtures::BoxModel model;
+        FrameField frame_field;
+        FrameFieldParameterization parameterization;
+    };
 
     // Its integer points in enumeration order (axis 0 outermost) at its vertices, and no
     // cube centre near it.
     TEST( FrameFieldParameterizationExtraction, ExtractsTheIntegerPointsOfOneTetrahedron )
     {
-        const auto setup = one_tetrahedron( { { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, 0, 0 } },
-            Point3D{ { 0, 1, 0 } }, Point3D{ { 0, 0, 1 } } } } );
+        const OneTetrahedron setup{ { { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, 0, 0 } },
+            Point3D{ { 0, 1, 0 } }, Point3D{ { 0, 0, 1 } } } } };
         const auto& block = setup.model.brep.block( setup.model.blocks[0] );
-        const auto point_sets = setup.parameterization->extract_points();
+        const auto point_sets = setup.parameterization.extract_points();
         const auto& points = *point_sets.at( block.id() );
         const auto& mesh = block.get_mesh();
         const std::array< local_index_t, 4 > at_vertex{ { 0, 3, 2, 1 } };
@@ -629,7 +664,7 @@ namespace
             EXPECT_LT( point_point_distance( points.point( v ), expected ), 1e-12 ) << v;
             EXPECT_EQ( elements->value( v ), 0u );
         }
-        const auto hexahedra = setup.parameterization->extract_hexahedra();
+        const auto hexahedra = setup.parameterization.extract_hexahedra();
         EXPECT_EQ( hexahedra.at( block.id() )->nb_polyhedra(), 0u );
         EXPECT_EQ( hexahedra.at( block.id() )->nb_vertices(), 0u );
     }
@@ -653,10 +688,10 @@ namespace
         for( const auto& corners : cases )
         {
             SCOPED_TRACE( corners.first );
-            const auto setup = one_tetrahedron( corners.second );
+            const OneTetrahedron setup{ corners.second };
             const auto& id = setup.model.blocks[0];
-            EXPECT_EQ( setup.parameterization->extract_points().at( id )->nb_vertices(), 0u );
-            EXPECT_EQ( setup.parameterization->extract_hexahedra().at( id )->nb_vertices(), 0u );
+            EXPECT_EQ( setup.parameterization.extract_points().at( id )->nb_vertices(), 0u );
+            EXPECT_EQ( setup.parameterization.extract_hexahedra().at( id )->nb_vertices(), 0u );
         }
     }
 
