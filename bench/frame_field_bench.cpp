@@ -1,11 +1,9 @@
-#include <fstream>
-#include <map>
-#include <memory>
-#include <string>
+#include <cstddef>
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
+#include "bench/bench_support.h"
 #include "frame_field/detail/frame_field_smoother_access.h"
 #include "frame_field/detail/parallel_projection.h"
 #include "frame_field/fenric_frame_field.h"
@@ -17,29 +15,9 @@
 namespace
 {
     using ostrel::index_t;
+    using ostrel::bench::reset_peak_memory;
+    using ostrel::bench::status_mib;
     using Access = ostrel::detail::FrameFieldSmootherAccess;
-
-    // A value of /proc/self/status in MiB ("VmHWM", "VmRSS"), or -1 where it cannot be read.
-    double status_mib( const std::string& key )
-    {
-        std::ifstream status{ "/proc/self/status" };
-        std::string line;
-        while( std::getline( status, line ) )
-        {
-            if( line.compare( 0, key.size() + 1, key + ":" ) == 0 )
-            {
-                return std::stod( line.substr( key.size() + 1 ) ) / 1024.;
-            }
-        }
-        return -1;
-    }
-
-    // Sets the peak resident size back to the current one, so that each step reports its
-    // own peak (Linux 4.0 and later; otherwise the peak of the whole run is reported).
-    void reset_peak_memory()
-    {
-        std::ofstream{ "/proc/self/clear_refs" } << "5";
-    }
 
     // The box [0, 1]^3 of nb_cells^3 cubes, 6 tetrahedra each.
     ostrel::testing::BoxModel box_model( index_t nb_cells )
@@ -77,14 +55,8 @@ namespace
 
     Setup& setup( index_t nb_cells )
     {
-        static std::map< index_t, std::unique_ptr< Setup > > setups;
-        auto& entry = setups[nb_cells];
-        if( !entry )
-        {
-            ostrel::FenricFrameField::initialize();
-            entry = std::make_unique< Setup >( nb_cells );
-        }
-        return *entry;
+        ostrel::FenricFrameField::initialize();
+        return ostrel::bench::kept_setup< Setup >( nb_cells );
     }
 
     void add_setup_counters( benchmark::State& state, const Setup& box )

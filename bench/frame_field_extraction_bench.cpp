@@ -1,11 +1,8 @@
-#include <chrono>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "frame_field/fenric_frame_field.h"
 #include "frame_field/frame_field.h"
 #include "frame_field/frame_field_parameterization.h"
@@ -17,29 +14,8 @@
 namespace
 {
     using ostrel::index_t;
-    using Clock = std::chrono::steady_clock;
-
-    // A value of /proc/self/status in MiB ("VmHWM", "VmRSS"), or -1 where it cannot be read.
-    double status_mib( const std::string& key )
-    {
-        std::ifstream status{ "/proc/self/status" };
-        std::string line;
-        while( std::getline( status, line ) )
-        {
-            if( line.compare( 0, key.size() + 1, key + ":" ) == 0 )
-            {
-                return std::stod( line.substr( key.size() + 1 ) ) / 1024.;
-            }
-        }
-        return -1;
-    }
-
-    // Sets the peak resident size back to the current one, so that each extraction reports
-    // its own peak (Linux 4.0 and later; otherwise the peak of the whole run is reported).
-    void reset_peak_memory()
-    {
-        std::ofstream{ "/proc/self/clear_refs" } << "5";
-    }
+    using ostrel::bench::reset_peak_memory;
+    using ostrel::bench::status_mib;
 
     constexpr index_t NB_CELLS{ 20 };
 
@@ -70,13 +46,16 @@ namespace
 
     Setup& setup( bool smoothed )
     {
-        static std::map< bool, std::unique_ptr< Setup > > setups;
-        auto& result = setups[smoothed];
-        if( !result )
-        {
-            result = std::make_unique< Setup >( smoothed );
-        }
-        return *result;
+        return ostrel::bench::kept_setup< Setup >( smoothed );
+    }
+
+    // Resident size before extracting, the peak while extracting, and their difference.
+    void add_memory_counters( benchmark::State& state, double before_mib )
+    {
+        const auto peak_mib = status_mib( "VmHWM" );
+        state.counters["rss_MiB"] = before_mib;
+        state.counters["peak_MiB"] = peak_mib;
+        state.counters["extra_MiB"] = peak_mib - before_mib;
     }
 
     // Argument: 0 for identity frames, 1 for smoothed frames.
@@ -98,11 +77,7 @@ namespace
         state.counters["tetrahedra"] =
             box.model.brep.blocks().begin()->get_mesh().nb_polyhedra();
         state.counters["hexahedra"] = nb_hexahedra;
-        // Resident size before extracting, the peak while extracting, and their difference.
-        const auto peak_mib = status_mib( "VmHWM" );
-        state.counters["rss_MiB"] = before_mib;
-        state.counters["peak_MiB"] = peak_mib;
-        state.counters["extra_MiB"] = peak_mib - before_mib;
+        add_memory_counters( state, before_mib );
     }
 
     void extract_quadrangles( benchmark::State& state )
@@ -127,11 +102,7 @@ namespace
         }
         state.counters["triangles"] = nb_triangles;
         state.counters["quadrangles"] = nb_quadrangles;
-        // Resident size before extracting, the peak while extracting, and their difference.
-        const auto peak_mib = status_mib( "VmHWM" );
-        state.counters["rss_MiB"] = before_mib;
-        state.counters["peak_MiB"] = peak_mib;
-        state.counters["extra_MiB"] = peak_mib - before_mib;
+        add_memory_counters( state, before_mib );
     }
 } // namespace
 

@@ -1,10 +1,9 @@
 #include <chrono>
-#include <fstream>
-#include <string>
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include "bench/bench_support.h"
 #include "frame_field/detail/frame_field_parameterization_impl.h"
 #include "frame_field/detail/parameterization_computation.h"
 #include "frame_field/fenric_frame_field.h"
@@ -16,28 +15,8 @@
 namespace
 {
     using Clock = std::chrono::steady_clock;
-
-    // A value of /proc/self/status in MiB ("VmHWM", "VmRSS"), or -1 where it cannot be read.
-    double status_mib( const std::string& key )
-    {
-        std::ifstream status{ "/proc/self/status" };
-        std::string line;
-        while( std::getline( status, line ) )
-        {
-            if( line.compare( 0, key.size() + 1, key + ":" ) == 0 )
-            {
-                return std::stod( line.substr( key.size() + 1 ) ) / 1024.;
-            }
-        }
-        return -1;
-    }
-
-    // Sets the peak resident size back to the current one, so that each size reports its
-    // own peak (Linux 4.0 and later; otherwise the peak of the whole run is reported).
-    void reset_peak_memory()
-    {
-        std::ofstream{ "/proc/self/clear_refs" } << "5";
-    }
+    using ostrel::bench::reset_peak_memory;
+    using ostrel::bench::status_mib;
 
     double seconds_since( Clock::time_point start )
     {

@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,6 +13,7 @@
 #include <absl/strings/str_cat.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "lumivar/basic/logger.h"
 #include "lumivar/mesh/regular_grid.h"
 #include "lumivar/mesh/regular_grid_scalar_function.h"
@@ -33,23 +33,6 @@ namespace
         constraint_values,
         scalar_function
     };
-
-    double peak_memory_mib()
-    {
-        std::ifstream status{ "/proc/self/status" };
-        std::string key;
-        while( status >> key )
-        {
-            if( key == "VmHWM:" )
-            {
-                double kib{ 0 };
-                status >> kib;
-                return kib / 1024.;
-            }
-            status.ignore( 1 << 12, '\n' );
-        }
-        return 0.;
-    }
 
     template < index_t dimension >
     double smooth( const ostrel::Point< dimension >& p )
@@ -130,7 +113,7 @@ namespace
         state.counters["vertices"] = problem.grid->nb_vertices();
         state.counters["iterations"] = iterations;
         state.counters["nonzeros"] = static_cast< double >( nb_entries );
-        state.counters["peak_MiB"] = peak_memory_mib();
+        state.counters["peak_MiB"] = ostrel::bench::status_mib( "VmHWM" );
     }
 
     void register_cases()

@@ -1,36 +1,15 @@
-#include <fstream>
-#include <string>
-
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include "bench/bench_support.h"
 #include "lumivar/testing/surface_fixtures.h"
 #include "surface/detail/lscm.h"
 #include "surface/fenric_surface.h"
 
 namespace
 {
-    // A value of /proc/self/status in MiB ("VmHWM", "VmRSS"), or -1 where it cannot be read.
-    double status_mib( const std::string& key )
-    {
-        std::ifstream status{ "/proc/self/status" };
-        std::string line;
-        while( std::getline( status, line ) )
-        {
-            if( line.compare( 0, key.size() + 1, key + ":" ) == 0 )
-            {
-                return std::stod( line.substr( key.size() + 1 ) ) / 1024.;
-            }
-        }
-        return -1;
-    }
-
-    // Sets the peak resident size back to the current one, so that each size reports its
-    // own peak (Linux 4.0 and later; otherwise the peak of the whole run is reported).
-    void reset_peak_memory()
-    {
-        std::ofstream{ "/proc/self/clear_refs" } << "5";
-    }
+    using ostrel::bench::reset_peak_memory;
+    using ostrel::bench::status_mib;
 
     // LSCM of a sphere cap of 69 degrees: nb_sectors (2 nb_rings - 1) triangles.
     void lscm_sphere_cap( benchmark::State& state )

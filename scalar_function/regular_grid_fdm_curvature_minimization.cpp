@@ -41,13 +41,6 @@ namespace
         }
         return result;
     }
-
-    // Three entries per directional row.
-    template < ostrel::index_t dimension >
-    ostrel::index_t entries_per_point()
-    {
-        return 3 * ostrel::detail::CurvatureStencil< dimension >::nb_derivatives();
-    }
 } // namespace
 
 namespace ostrel
@@ -76,17 +69,20 @@ namespace ostrel
             return DIRECTIONS_3D[index];
         }
 
-        template < index_t dimension >
-        local_index_t CurvatureStencil< dimension >::nb_derivatives()
+        template < index_t dimension, typename Base >
+        local_index_t CurvatureSystem< dimension, Base >::nb_curvature_derivatives()
         {
             return static_cast< local_index_t >( ( integer_power( 3, dimension ) - 1 ) / 2 );
         }
 
-        template < index_t dimension >
-        CurvatureStencil< dimension >::CurvatureStencil( const Grid< dimension >& grid )
+        template < index_t dimension, typename Base >
+        CurvatureSystem< dimension, Base >::CurvatureSystem(
+            const RegularGrid< dimension >& grid,
+            const DataConstraintManager< dimension >& constraints )
+            : Base( grid, constraints, nb_curvature_derivatives() )
         {
-            direction_weights_.reserve( nb_derivatives() );
-            for( local_index_t i = 0; i < nb_derivatives(); i++ )
+            direction_weights_.reserve( nb_curvature_derivatives() );
+            for( local_index_t i = 0; i < nb_curvature_derivatives(); i++ )
             {
                 const auto direction = curvature_direction< dimension >( i );
                 double squared_length{ 0. };
@@ -97,65 +93,28 @@ namespace ostrel
                 }
                 direction_weights_.push_back( 1. / squared_length );
             }
+            // Three entries per directional row.
+            this->reserve_triplets( 3 * nb_curvature_derivatives() );
         }
 
-        template < index_t dimension >
-        void CurvatureStencil< dimension >::add_row(
-            RegularGridFDMDerivativeMinimizationImpl< dimension >& system,
-            index_t row,
-            const std::array< index_t, dimension >& centre,
-            local_index_t derivative,
-            double scale ) const
+        template < index_t dimension, typename Base >
+        void CurvatureSystem< dimension, Base >::add_derivative_rows(
+            index_t point, local_index_t derivative )
         {
-            system.add_second_difference( row, centre,
+            // Border vertices move one step inward; interior ones stay.
+            const auto centre = this->inward_centre( this->point_vertex( point ) );
+            this->add_second_difference( this->derivative_row( point, derivative ), centre,
                 curvature_direction< dimension >( derivative ),
-                scale * direction_weights_[derivative] );
+                this->derivative_scale() * direction_weights_[derivative] );
         }
 
-        template class CurvatureStencil< 2 >;
-        template class CurvatureStencil< 3 >;
+        template class CurvatureSystem< 2, RegularGridFDMDerivativeMinimizationImpl< 2 > >;
+        template class CurvatureSystem< 3, RegularGridFDMDerivativeMinimizationImpl< 3 > >;
+        template class CurvatureSystem< 2,
+            RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< 2 > >;
+        template class CurvatureSystem< 3,
+            RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< 3 > >;
     } // namespace detail
-
-    template < index_t dimension >
-    RegularGridFDMCurvatureMinimization< dimension >::Impl::Impl(
-        const RegularGrid< dimension >& grid,
-        const DataConstraintManager< dimension >& constraints )
-        : detail::RegularGridFDMDerivativeMinimizationImpl< dimension >( grid,
-            constraints,
-            grid.nb_vertices(),
-            detail::CurvatureStencil< dimension >::nb_derivatives() ),
-          stencil_( grid )
-    {
-        this->reserve_triplets( entries_per_point< dimension >() );
-    }
-
-    template < index_t dimension >
-    void RegularGridFDMCurvatureMinimization< dimension >::Impl::add_derivative_rows(
-        index_t point, local_index_t derivative )
-    {
-        stencil_.add_row( *this, this->derivative_row( point, derivative ),
-            this->inward_centre( point ), derivative, this->derivative_scale() );
-    }
-
-    template < index_t dimension >
-    RegularGridFDMBoundaryFreeCurvatureMinimization< dimension >::Impl::Impl(
-        const RegularGrid< dimension >& grid,
-        const DataConstraintManager< dimension >& constraints )
-        : detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< dimension >(
-            grid, constraints, detail::CurvatureStencil< dimension >::nb_derivatives() ),
-          stencil_( grid )
-    {
-        this->reserve_triplets( entries_per_point< dimension >() );
-    }
-
-    template < index_t dimension >
-    void RegularGridFDMBoundaryFreeCurvatureMinimization< dimension >::Impl::add_derivative_rows(
-        index_t point, local_index_t derivative )
-    {
-        stencil_.add_row( *this, this->derivative_row( point, derivative ),
-            this->grid().indices_of_vertex( this->interior_vertices()[point] ), derivative,
-            this->derivative_scale() );
-    }
 
     template < index_t dimension >
     RegularGridFDMCurvatureMinimization< dimension >::RegularGridFDMCurvatureMinimization(

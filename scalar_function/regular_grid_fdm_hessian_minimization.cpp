@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <utility>
 
 #include "scalar_function/detail/regular_grid_fdm_hessian_minimization_impl.h"
 
@@ -45,10 +44,12 @@ namespace ostrel
 {
     namespace detail
     {
-        template < index_t dimension >
-        HessianStencil< dimension >::HessianStencil( const Grid< dimension >& grid )
+        template < index_t dimension, typename Base >
+        HessianSystem< dimension, Base >::HessianSystem( const RegularGrid< dimension >& grid,
+            const DataConstraintManager< dimension >& constraints )
+            : Base( grid, constraints, nb_hessian_derivatives )
         {
-            coefficients_.reserve( nb_derivatives );
+            coefficients_.reserve( nb_hessian_derivatives );
             for( local_index_t d = 0; d < dimension; d++ )
             {
                 coefficients_.push_back(
@@ -64,72 +65,35 @@ namespace ostrel
                 }
                 coefficients_.push_back( coefficient );
             }
+            this->reserve_triplets( entries_per_point( dimension ) );
         }
 
-        template < index_t dimension >
-        void HessianStencil< dimension >::add_row(
-            RegularGridFDMDerivativeMinimizationImpl< dimension >& system,
-            index_t row,
-            const std::array< index_t, dimension >& centre,
-            local_index_t derivative,
-            double scale ) const
+        template < index_t dimension, typename Base >
+        void HessianSystem< dimension, Base >::add_derivative_rows(
+            index_t point, local_index_t derivative )
         {
-            const auto coefficient = scale * coefficients_[derivative];
+            const auto row = this->derivative_row( point, derivative );
+            // Border vertices move one step inward; interior ones stay.
+            const auto centre = this->inward_centre( this->point_vertex( point ) );
+            const auto coefficient = this->derivative_scale() * coefficients_[derivative];
             if( derivative < dimension )
             {
                 std::array< int, dimension > step{};
                 step[derivative] = 1;
-                system.add_second_difference( row, centre, step, coefficient );
+                this->add_second_difference( row, centre, step, coefficient );
                 return;
             }
             const auto& steps = MixedDerivatives< dimension >::steps[derivative - dimension];
-            system.add_mixed_difference( row, centre, steps[0], steps[1], coefficient );
+            this->add_mixed_difference( row, centre, steps[0], steps[1], coefficient );
         }
 
-        template class HessianStencil< 2 >;
-        template class HessianStencil< 3 >;
+        template class HessianSystem< 2, RegularGridFDMDerivativeMinimizationImpl< 2 > >;
+        template class HessianSystem< 3, RegularGridFDMDerivativeMinimizationImpl< 3 > >;
+        template class HessianSystem< 2,
+            RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< 2 > >;
+        template class HessianSystem< 3,
+            RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< 3 > >;
     } // namespace detail
-
-    template < index_t dimension >
-    RegularGridFDMHessianMinimization< dimension >::Impl::Impl(
-        const RegularGrid< dimension >& grid,
-        const DataConstraintManager< dimension >& constraints )
-        : detail::RegularGridFDMDerivativeMinimizationImpl< dimension >( grid,
-            constraints,
-            grid.nb_vertices(),
-            detail::HessianStencil< dimension >::nb_derivatives ),
-          stencil_( grid )
-    {
-        this->reserve_triplets( entries_per_point( dimension ) );
-    }
-
-    template < index_t dimension >
-    void RegularGridFDMHessianMinimization< dimension >::Impl::add_derivative_rows(
-        index_t point, local_index_t derivative )
-    {
-        stencil_.add_row( *this, this->derivative_row( point, derivative ),
-            this->inward_centre( point ), derivative, this->derivative_scale() );
-    }
-
-    template < index_t dimension >
-    RegularGridFDMBoundaryFreeHessianMinimization< dimension >::Impl::Impl(
-        const RegularGrid< dimension >& grid,
-        const DataConstraintManager< dimension >& constraints )
-        : detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< dimension >(
-            grid, constraints, detail::HessianStencil< dimension >::nb_derivatives ),
-          stencil_( grid )
-    {
-        this->reserve_triplets( entries_per_point( dimension ) );
-    }
-
-    template < index_t dimension >
-    void RegularGridFDMBoundaryFreeHessianMinimization< dimension >::Impl::add_derivative_rows(
-        index_t point, local_index_t derivative )
-    {
-        stencil_.add_row( *this, this->derivative_row( point, derivative ),
-            this->grid().indices_of_vertex( this->interior_vertices()[point] ), derivative,
-            this->derivative_scale() );
-    }
 
     template < index_t dimension >
     RegularGridFDMHessianMinimization< dimension >::RegularGridFDMHessianMinimization(

@@ -35,61 +35,48 @@ namespace
 
 namespace ostrel
 {
-    template < index_t dimension >
-    RegularGridFDMLaplacianMinimization< dimension >::Impl::Impl(
-        const RegularGrid< dimension >& grid,
-        const DataConstraintManager< dimension >& constraints )
-        : detail::RegularGridFDMDerivativeMinimizationImpl< dimension >(
-            grid, constraints, grid.nb_vertices(), dimension ),
-          squared_cell_lengths_( squared_lengths( grid ) )
+    namespace detail
     {
-        this->reserve_triplets( entries_per_point( dimension ) );
-    }
-
-    template < index_t dimension >
-    void RegularGridFDMLaplacianMinimization< dimension >::Impl::add_derivative_rows(
-        index_t point, local_index_t derivative )
-    {
-        const auto& grid = this->grid();
-        const auto scale = this->derivative_scale();
-        auto centre = grid.indices_of_vertex( point );
-        // The stencil starts at the vertex on the first layer, ends at it on the last one,
-        // and is centred on it elsewhere.
-        const auto nb_vertices = grid.nb_vertices_in_direction( derivative );
-        if( centre[derivative] == 0 )
+        template < index_t dimension, typename Base >
+        LaplacianSystem< dimension, Base >::LaplacianSystem(
+            const RegularGrid< dimension >& grid,
+            const DataConstraintManager< dimension >& constraints )
+            : Base( grid, constraints, dimension ),
+              squared_cell_lengths_( squared_lengths( grid ) )
         {
-            centre[derivative]++;
+            this->reserve_triplets( entries_per_point( dimension ) );
         }
-        else if( centre[derivative] == nb_vertices - 1 )
+
+        template < index_t dimension, typename Base >
+        void LaplacianSystem< dimension, Base >::add_derivative_rows(
+            index_t point, local_index_t derivative )
         {
-            centre[derivative]--;
+            const auto& grid = this->grid();
+            const auto scale = this->derivative_scale();
+            auto centre = grid.indices_of_vertex( this->point_vertex( point ) );
+            // The stencil starts at the vertex on the first layer, ends at it on the last
+            // one, and is centred on it elsewhere (always, at an interior vertex).
+            const auto nb_vertices = grid.nb_vertices_in_direction( derivative );
+            if( centre[derivative] == 0 )
+            {
+                centre[derivative]++;
+            }
+            else if( centre[derivative] == nb_vertices - 1 )
+            {
+                centre[derivative]--;
+            }
+            this->add_second_difference( this->derivative_row( point, derivative ), centre,
+                axis_step< dimension >( derivative ),
+                scale / squared_cell_lengths_[derivative] );
         }
-        this->add_second_difference( this->derivative_row( point, derivative ), centre,
-            axis_step< dimension >( derivative ),
-            scale / squared_cell_lengths_[derivative] );
-    }
 
-    template < index_t dimension >
-    RegularGridFDMBoundaryFreeLaplacianMinimization< dimension >::Impl::Impl(
-        const RegularGrid< dimension >& grid,
-        const DataConstraintManager< dimension >& constraints )
-        : detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< dimension >(
-            grid, constraints, dimension ),
-          squared_cell_lengths_( squared_lengths( grid ) )
-    {
-        this->reserve_triplets( entries_per_point( dimension ) );
-    }
-
-    template < index_t dimension >
-    void RegularGridFDMBoundaryFreeLaplacianMinimization< dimension >::Impl::add_derivative_rows(
-        index_t point, local_index_t derivative )
-    {
-        const auto scale = this->derivative_scale();
-        const auto centre = this->grid().indices_of_vertex( this->interior_vertices()[point] );
-        this->add_second_difference( this->derivative_row( point, derivative ), centre,
-            axis_step< dimension >( derivative ),
-            scale / squared_cell_lengths_[derivative] );
-    }
+        template class LaplacianSystem< 2, RegularGridFDMDerivativeMinimizationImpl< 2 > >;
+        template class LaplacianSystem< 3, RegularGridFDMDerivativeMinimizationImpl< 3 > >;
+        template class LaplacianSystem< 2,
+            RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< 2 > >;
+        template class LaplacianSystem< 3,
+            RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< 3 > >;
+    } // namespace detail
 
     template < index_t dimension >
     RegularGridFDMLaplacianMinimization< dimension >::RegularGridFDMLaplacianMinimization(

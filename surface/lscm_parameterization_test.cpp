@@ -17,28 +17,11 @@ namespace
     using ostrel::index_t;
     using ostrel::Point2D;
     using ostrel::Point3D;
+    using ostrel::testing::create_triangulated_surface;
 
     constexpr auto FIND_OR_CREATE_MESSAGE =
         "[AttributeManager::find_or_create_attribute] Do not instantiate an attribute if an "
         "instantiated attribute of the same name with different storage already exists.";
-
-    std::unique_ptr< ostrel::TriangulatedSurface3D > make_surface(
-        const std::vector< Point3D >& points,
-        const std::vector< std::array< index_t, 3 > >& triangles )
-    {
-        auto surface = ostrel::TriangulatedSurface3D::create();
-        auto builder = ostrel::TriangulatedSurfaceBuilder3D::create( *surface );
-        for( const auto& point : points )
-        {
-            builder->create_point( point );
-        }
-        for( const auto& triangle : triangles )
-        {
-            builder->create_triangle( triangle );
-        }
-        builder->compute_polygon_adjacencies();
-        return surface;
-    }
 
     std::vector< Point2D > uv_values(
         const ostrel::TriangulatedSurface3D& surface, const std::string& name )
@@ -255,7 +238,7 @@ namespace
         for( const auto& test : cases )
         {
             SCOPED_TRACE( test.name );
-            const auto surface = make_surface( test.points, test.triangles );
+            const auto surface = create_triangulated_surface( test.points, test.triangles );
             for( const auto with_attribute : { false, true } )
             {
                 if( with_attribute )
@@ -309,7 +292,7 @@ namespace
         for( const auto& test : cases )
         {
             SCOPED_TRACE( test.name );
-            const auto surface = make_surface( test.points, { { 0, 1, 2 } } );
+            const auto surface = create_triangulated_surface( test.points, { { 0, 1, 2 } } );
             const auto attribute =
                 surface->vertex_attribute_manager()
                     .find_or_create_attribute< ostrel::VariableAttribute, Point2D >(

@@ -1,9 +1,6 @@
 #include "frame_field/detail/line_cells.h"
 
-#include <tuple>
-
-#include "lumivar/geometry/basic_objects.h"
-#include "lumivar/geometry/distance.h"
+#include "frame_field/detail/cell_search.h"
 #include "lumivar/geometry/vector.h"
 
 namespace ostrel
@@ -15,44 +12,7 @@ namespace ostrel
             const Point1D& centre,
             index_t seed )
         {
-            GridCell1D cell{ centre };
-            cell.visited.push_back( seed );
-            bool complete{ false };
-            // The queue is the tail of 'visited': edges enter both together, in one order.
-            for( std::size_t next = 0; next < cell.visited.size(); next++ )
-            {
-                const auto edge = cell.visited[next];
-                if( !complete )
-                {
-                    const auto corners = attributes.corners->value( edge );
-                    const Segment1D segment{ corners[0], corners[1] };
-                    for( local_index_t k = 0; k < GridCell1D::nb_corners; k++ )
-                    {
-                        if( cell.elements[k] != NO_ID
-                            || !is_within_grid_tolerance( std::get< 0 >(
-                                point_segment_distance( cell.corners[k], segment ) ) ) )
-                        {
-                            continue;
-                        }
-                        cell.elements[k] = edge;
-                        cell.points[k] = parameter_point_to_space(
-                            cell.corners[k], corners, mesh.segment( edge ) );
-                    }
-                    complete = cell.is_complete();
-                }
-                const auto neighbours = line_cell_neighbours( mesh, attributes, edge, cell );
-                if( !neighbours )
-                {
-                    return absl::nullopt;
-                }
-                cell.visited.insert(
-                    cell.visited.end(), neighbours->begin(), neighbours->end() );
-            }
-            if( !complete )
-            {
-                return absl::nullopt;
-            }
-            return cell;
+            return search_grid_cell< 1 >( mesh, attributes, centre, seed, line_cell_neighbours );
         }
 
         absl::optional< LineCellNeighbours > line_cell_neighbours( const EdgedCurve3D& mesh,

@@ -77,6 +77,129 @@ namespace ostrel
                 std::array< Point2D, 2 > corners;
                 local_index_t axis;
             };
+
+            // The ids of the components of the first range, then of the second.
+            template < typename First, typename Second >
+            std::vector< uuid > component_ids( First&& first, Second&& second )
+            {
+                std::vector< uuid > ids;
+                for( const auto& component : first )
+                {
+                    ids.push_back( component.id() );
+                }
+                for( const auto& component : second )
+                {
+                    ids.push_back( component.id() );
+                }
+                return ids;
+            }
+
+            // Adds the attribute pair, create( component ), of each component that has no
+            // entry yet. Built before insertion: no entry is ever left without its pair.
+            template < typename Entries, typename Components, typename Create >
+            void create_missing_entries(
+                Entries& entries, Components&& components, const Create& create )
+            {
+                for( const auto& component : components )
+                {
+                    if( !entries.contains( component.id() ) )
+                    {
+                        auto attributes = create( component );
+                        entries.emplace( component.id(), std::move( attributes ) );
+                    }
+                }
+            }
+
+            // The corners that the Block gives the Surface's triangle: those of the first
+            // tetrahedron behind it none of whose facets is singular, when they lie on one
+            // whole level.
+            absl::optional< SurfaceLevel > block_level( const BRep& brep,
+                const Block3D& block,
+                const ParameterizationAttributes< 3 >& block_entry,
+                const Surface3D& surface,
+                index_t polygon )
+            {
+                const auto& block_mesh = block.get_mesh();
+                const auto facets =
+                    block_vertices_from_surface_polygon( brep, block, surface, polygon );
+                const BlockPolyhedronFacet* chosen{ nullptr };
+                for( const auto& facet : facets )
+                {
+                    if( !has_singular_facet( block_mesh, *block_entry.singularities,
+                            facet.polyhedron_facet.polyhedron_id ) )
+                    {
+                        chosen = &facet;
+                        break;
+                    }
+                }
+                if( chosen == nullptr )
+                {
+                    return absl::nullopt;
+                }
+                const auto tetrahedron = chosen->polyhedron_facet.polyhedron_id;
+                const auto& tetrahedron_corners = block_entry.corners->value( tetrahedron );
+                SurfaceLevel level;
+                for( local_index_t k = 0; k < 3; k++ )
+                {
+                    const auto j =
+                        block_mesh.vertex_in_polyhedron( tetrahedron, chosen->vertices[k] )
+                            .value();
+                    level.corners[k] = tetrahedron_corners[j];
+                }
+                const auto axis = shared_integer_axis( level.corners );
+                if( !axis )
+                {
+                    return absl::nullopt;
+                }
+                level.axis = axis.value();
+                return level;
+            }
+
+            // The corners that the Surface gives the Line's edge: those of the first polygon
+            // along it that is not singular, when they lie on one whole level.
+            absl::optional< LineLevel > surface_level( const BRep& brep,
+                const Surface3D& surface,
+                const ParameterizationAttributes< 2 >& surface_entry,
+                const Line3D& line,
+                index_t edge )
+            {
+                const auto edges = surface_vertices_from_line_edge( brep, surface, line, edge );
+                const SurfacePolygonEdge* chosen{ nullptr };
+                for( const auto& polygon_edge : edges )
+                {
+                    if( !surface_entry.singularities->value(
+                            polygon_edge.polygon_edge.polygon_id ) )
+                    {
+                        chosen = &polygon_edge;
+                        break;
+                    }
+                }
+                if( chosen == nullptr )
+                {
+                    return absl::nullopt;
+                }
+                const auto polygon = chosen->polygon_edge.polygon_id;
+                const auto& polygon_corners = surface_entry.corners->value( polygon );
+                LineLevel level;
+                for( local_index_t k = 0; k < 2; k++ )
+                {
+                    const auto j =
+                        local_triangle_vertex( surface.get_mesh(), polygon, chosen->vertices[k] );
+                    // A vertex outside its polygon: this Surface has nothing to give.
+                    if( !j )
+                    {
+                        return absl::nullopt;
+                    }
+                    level.corners[k] = polygon_corners[j.value()];
+                }
+                const auto axis = shared_integer_axis( level.corners );
+                if( !axis )
+                {
+                    return absl::nullopt;
+                }
+                level.axis = axis.value();
+                return level;
+            }
         } // namespace
 
         BlockSolidVertices block_solid_vertices( const BRep& brep, index_t nb_solid_vertices )
@@ -143,43 +266,26 @@ namespace ostrel
 
         void ParameterizationResult::create_block_entries()
         {
-            auto& entries = parameterization_.block_attributes;
-            for( const auto& block : parameterization_.brep.blocks() )
-            {
-                if( !entries.contains( block.id() ) )
-                {
-                    // Built before insertion: no entry is ever left without its pair.
-                    auto attributes = create_block_parameterization_attributes( block.get_mesh() );
-                    entries.emplace( block.id(), std::move( attributes ) );
-                }
-            }
+            create_missing_entries( parameterization_.block_attributes,
+                parameterization_.brep.blocks(), []( const Block3D& block ) {
+                    return create_block_parameterization_attributes( block.get_mesh() );
+                } );
         }
 
         void ParameterizationResult::create_surface_entries()
         {
-            auto& entries = parameterization_.surface_attributes;
-            for( const auto& surface : parameterization_.brep.surfaces() )
-            {
-                if( !entries.contains( surface.id() ) )
-                {
-                    auto attributes =
-                        create_surface_parameterization_attributes( surface.get_mesh() );
-                    entries.emplace( surface.id(), std::move( attributes ) );
-                }
-            }
+            create_missing_entries( parameterization_.surface_attributes,
+                parameterization_.brep.surfaces(), []( const Surface3D& surface ) {
+                    return create_surface_parameterization_attributes( surface.get_mesh() );
+                } );
         }
 
         void ParameterizationResult::create_line_entries()
         {
-            auto& entries = parameterization_.line_attributes;
-            for( const auto& line : parameterization_.brep.lines() )
-            {
-                if( !entries.contains( line.id() ) )
-                {
-                    auto attributes = create_line_parameterization_attributes( line.mesh() );
-                    entries.emplace( line.id(), std::move( attributes ) );
-                }
-            }
+            create_missing_entries( parameterization_.line_attributes,
+                parameterization_.brep.lines(), []( const Line3D& line ) {
+                    return create_line_parameterization_attributes( line.mesh() );
+                } );
         }
 
         void ParameterizationResult::fill_block_singularities()
@@ -267,15 +373,8 @@ namespace ostrel
             {
                 const auto& entry = parameterization_.surface_attributes.at( surface.id() );
                 const auto& mesh = surface.get_mesh();
-                std::vector< uuid > candidates;
-                for( const auto& block : brep.incidences( surface ) )
-                {
-                    candidates.push_back( block.id() );
-                }
-                for( const auto& block : brep.embedding_blocks( surface ) )
-                {
-                    candidates.push_back( block.id() );
-                }
+                const auto candidates = component_ids(
+                    brep.incidences( surface ), brep.embedding_blocks( surface ) );
                 for( index_t p = 0; p < mesh.nb_polygons(); p++ )
                 {
                     entry.singularities->set_value( p, true );
@@ -287,45 +386,12 @@ namespace ostrel
                     absl::optional< SurfaceLevel > level;
                     for( const auto& id : candidates )
                     {
-                        const auto& block = brep.block( id );
-                        const auto& block_mesh = block.get_mesh();
-                        const auto& block_entry = parameterization_.block_attributes.at( id );
-                        const auto facets =
-                            block_vertices_from_surface_polygon( brep, block, surface, p );
-                        const BlockPolyhedronFacet* chosen{ nullptr };
-                        for( const auto& facet : facets )
+                        level = block_level( brep, brep.block( id ),
+                            parameterization_.block_attributes.at( id ), surface, p );
+                        if( level )
                         {
-                            if( !has_singular_facet( block_mesh, *block_entry.singularities,
-                                    facet.polyhedron_facet.polyhedron_id ) )
-                            {
-                                chosen = &facet;
-                                break;
-                            }
+                            break;
                         }
-                        if( chosen == nullptr )
-                        {
-                            continue;
-                        }
-                        const auto tetrahedron = chosen->polyhedron_facet.polyhedron_id;
-                        const auto& tetrahedron_corners =
-                            block_entry.corners->value( tetrahedron );
-                        SurfaceLevel candidate_level;
-                        for( local_index_t k = 0; k < 3; k++ )
-                        {
-                            const auto j = block_mesh
-                                               .vertex_in_polyhedron(
-                                                   tetrahedron, chosen->vertices[k] )
-                                               .value();
-                            candidate_level.corners[k] = tetrahedron_corners[j];
-                        }
-                        const auto axis = shared_integer_axis( candidate_level.corners );
-                        if( !axis )
-                        {
-                            continue;
-                        }
-                        candidate_level.axis = axis.value();
-                        level = candidate_level;
-                        break;
                     }
                     if( !level )
                     {
@@ -352,69 +418,20 @@ namespace ostrel
             {
                 const auto& entry = parameterization_.line_attributes.at( line.id() );
                 const auto& mesh = line.mesh();
-                std::vector< uuid > candidates;
-                for( const auto& surface : brep.incidences( line ) )
-                {
-                    candidates.push_back( surface.id() );
-                }
-                for( const auto& surface : brep.embedding_surfaces( line ) )
-                {
-                    candidates.push_back( surface.id() );
-                }
+                const auto candidates =
+                    component_ids( brep.incidences( line ), brep.embedding_surfaces( line ) );
                 for( index_t e = 0; e < mesh.nb_edges(); e++ )
                 {
                     entry.singularities->set_value( e, true );
                     absl::optional< LineLevel > level;
                     for( const auto& id : candidates )
                     {
-                        const auto& surface = brep.surface( id );
-                        const auto& surface_mesh = surface.get_mesh();
-                        const auto& surface_entry =
-                            parameterization_.surface_attributes.at( id );
-                        const auto edges =
-                            surface_vertices_from_line_edge( brep, surface, line, e );
-                        const SurfacePolygonEdge* chosen{ nullptr };
-                        for( const auto& edge : edges )
+                        level = surface_level( brep, brep.surface( id ),
+                            parameterization_.surface_attributes.at( id ), line, e );
+                        if( level )
                         {
-                            if( !surface_entry.singularities->value(
-                                    edge.polygon_edge.polygon_id ) )
-                            {
-                                chosen = &edge;
-                                break;
-                            }
+                            break;
                         }
-                        if( chosen == nullptr )
-                        {
-                            continue;
-                        }
-                        const auto polygon = chosen->polygon_edge.polygon_id;
-                        const auto& polygon_corners = surface_entry.corners->value( polygon );
-                        LineLevel candidate_level;
-                        bool found_vertices{ true };
-                        for( local_index_t k = 0; k < 2; k++ )
-                        {
-                            const auto j = local_triangle_vertex(
-                                surface_mesh, polygon, chosen->vertices[k] );
-                            if( !j )
-                            {
-                                found_vertices = false;
-                                break;
-                            }
-                            candidate_level.corners[k] = polygon_corners[j.value()];
-                        }
-                        // A vertex outside its polygon: this Surface has nothing to give.
-                        if( !found_vertices )
-                        {
-                            continue;
-                        }
-                        const auto axis = shared_integer_axis( candidate_level.corners );
-                        if( !axis )
-                        {
-                            continue;
-                        }
-                        candidate_level.axis = axis.value();
-                        level = candidate_level;
-                        break;
                     }
                     if( !level )
                     {

@@ -1,11 +1,10 @@
 #include "frame_field/detail/tetrahedron_cells.h"
 
 #include <array>
-#include <tuple>
 
+#include "frame_field/detail/cell_search.h"
 #include "frame_field/detail/shared_side.h"
 #include "lumivar/geometry/basic_objects.h"
-#include "lumivar/geometry/distance.h"
 #include "lumivar/geometry/vector.h"
 #include "lumivar/mesh/mesh_element.h"
 #include "lumivar/mesh/solid_facets.h"
@@ -19,48 +18,8 @@ namespace ostrel
             const Point3D& centre,
             index_t seed )
         {
-            GridCell3D cell{ centre };
-            cell.visited.push_back( seed );
-            bool complete{ false };
-            // The queue is the tail of 'visited': tetrahedra enter both together, in one
-            // order.
-            for( std::size_t next = 0; next < cell.visited.size(); next++ )
-            {
-                const auto tetrahedron = cell.visited[next];
-                if( !complete )
-                {
-                    const auto corners = attributes.corners->value( tetrahedron );
-                    const auto in_space = mesh.tetrahedron( tetrahedron );
-                    const Tetrahedron in_parameters{ corners[0], corners[1], corners[2],
-                        corners[3] };
-                    for( local_index_t k = 0; k < GridCell3D::nb_corners; k++ )
-                    {
-                        if( cell.elements[k] != NO_ID
-                            || !is_within_grid_tolerance( std::get< 0 >(
-                                point_tetrahedron_distance( cell.corners[k], in_parameters ) ) ) )
-                        {
-                            continue;
-                        }
-                        cell.elements[k] = tetrahedron;
-                        cell.points[k] =
-                            parameter_point_to_space( cell.corners[k], corners, in_space );
-                    }
-                    complete = cell.is_complete();
-                }
-                const auto neighbours =
-                    block_cell_neighbours( mesh, attributes, tetrahedron, cell );
-                if( !neighbours )
-                {
-                    return absl::nullopt;
-                }
-                cell.visited.insert(
-                    cell.visited.end(), neighbours->begin(), neighbours->end() );
-            }
-            if( !complete )
-            {
-                return absl::nullopt;
-            }
-            return cell;
+            return search_grid_cell< 3 >(
+                mesh, attributes, centre, seed, block_cell_neighbours );
         }
 
         absl::optional< BlockCellNeighbours > block_cell_neighbours(

@@ -1,11 +1,10 @@
 #include "frame_field/detail/triangle_cells.h"
 
 #include <array>
-#include <tuple>
 
+#include "frame_field/detail/cell_search.h"
 #include "frame_field/detail/shared_side.h"
 #include "lumivar/geometry/basic_objects.h"
-#include "lumivar/geometry/distance.h"
 #include "lumivar/geometry/vector.h"
 
 namespace ostrel
@@ -33,46 +32,8 @@ namespace ostrel
             const Point2D& centre,
             index_t seed )
         {
-            GridCell2D cell{ centre };
-            cell.visited.push_back( seed );
-            bool complete{ false };
-            // The queue is the tail of 'visited': triangles enter both together, in one order.
-            for( std::size_t next = 0; next < cell.visited.size(); next++ )
-            {
-                const auto triangle = cell.visited[next];
-                if( !complete )
-                {
-                    const auto corners = attributes.corners->value( triangle );
-                    const auto in_space = mesh.triangle( triangle );
-                    const Triangle2D in_parameters{ corners[0], corners[1], corners[2] };
-                    for( local_index_t k = 0; k < GridCell2D::nb_corners; k++ )
-                    {
-                        if( cell.elements[k] != NO_ID
-                            || !is_within_grid_tolerance( std::get< 0 >(
-                                point_triangle_distance( cell.corners[k], in_parameters ) ) ) )
-                        {
-                            continue;
-                        }
-                        cell.elements[k] = triangle;
-                        cell.points[k] =
-                            parameter_point_to_space( cell.corners[k], corners, in_space );
-                    }
-                    complete = cell.is_complete();
-                }
-                const auto neighbours =
-                    surface_cell_neighbours( mesh, attributes, triangle, cell );
-                if( !neighbours )
-                {
-                    return absl::nullopt;
-                }
-                cell.visited.insert(
-                    cell.visited.end(), neighbours->begin(), neighbours->end() );
-            }
-            if( !complete )
-            {
-                return absl::nullopt;
-            }
-            return cell;
+            return search_grid_cell< 2 >(
+                mesh, attributes, centre, seed, surface_cell_neighbours );
         }
 
         absl::optional< SurfaceCellNeighbours > surface_cell_neighbours(

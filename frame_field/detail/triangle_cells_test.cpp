@@ -17,7 +17,6 @@
 #include "frame_field/detail/grid_candidates.h"
 #include "lumivar/basic/lumivar_exception.h"
 #include "lumivar/geometry/distance.h"
-#include "lumivar/mesh/triangulated_surface_builder.h"
 #include "lumivar/testing/surface_fixtures.h"
 
 namespace
@@ -42,19 +41,9 @@ namespace
     {
         Surface( const std::vector< Point3D >& points,
             const std::vector< std::array< index_t, 3 > >& triangles )
-            : mesh{ TriangulatedSurface3D::create() }
+            : mesh{ ostrel::testing::create_triangulated_surface( points, triangles ) },
+              attributes{ detail::create_surface_parameterization_attributes( *mesh ) }
         {
-            auto builder = TriangulatedSurfaceBuilder3D::create( *mesh );
-            for( const auto& point : points )
-            {
-                builder->create_point( point );
-            }
-            for( const auto& triangle : triangles )
-            {
-                builder->create_triangle( triangle );
-            }
-            builder->compute_polygon_adjacencies();
-            attributes = detail::create_surface_parameterization_attributes( *mesh );
         }
 
         const Corners& corners( index_t triangle ) const

@@ -86,6 +86,24 @@ namespace ostrel
             return rotate( Vector3D{ point } ) + translation;
         }
 
+        std::unique_ptr< TriangulatedSurface3D > create_triangulated_surface(
+            const std::vector< Point3D >& points,
+            const std::vector< std::array< index_t, 3 > >& triangles )
+        {
+            auto surface = TriangulatedSurface3D::create();
+            auto builder = TriangulatedSurfaceBuilder3D::create( *surface );
+            for( const auto& point : points )
+            {
+                builder->create_point( point );
+            }
+            for( const auto& triangle : triangles )
+            {
+                builder->create_triangle( triangle );
+            }
+            builder->compute_polygon_adjacencies();
+            return surface;
+        }
+
         std::unique_ptr< TriangulatedSurface3D > create_triangulated_patch(
             const TriangulatedPatchOptions& options )
         {

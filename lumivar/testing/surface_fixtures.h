@@ -32,6 +32,12 @@ namespace ostrel
             Vector3D translation;
         };
 
+        // The surface of the given points (vertex v at points[v]) and triangles, with
+        // adjacencies computed.
+        std::unique_ptr< TriangulatedSurface3D > create_triangulated_surface(
+            const std::vector< Point3D >& points,
+            const std::vector< std::array< index_t, 3 > >& triangles );
+
         struct TriangulatedPatchOptions
         {
             index_t nb_cells_x{ 4 };

@@ -30,6 +30,22 @@ namespace
         return count;
     }
 
+    TEST( TriangulatedSurface, GivenPointsAndTrianglesWithAdjacencies )
+    {
+        const auto surface = ostrel::testing::create_triangulated_surface(
+            { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, 0, 0 } }, Point3D{ { 1, 1, 0 } },
+                Point3D{ { 0, 1, 1 } } },
+            { { { 0, 1, 2 } }, { { 0, 2, 3 } } } );
+        ASSERT_EQ( surface->nb_vertices(), 4u );
+        ASSERT_EQ( surface->nb_polygons(), 2u );
+        EXPECT_EQ( surface->point( 3 ), ( Point3D{ { 0, 1, 1 } } ) );
+        EXPECT_EQ( surface->polygon_vertices( 1 ), ( ostrel::PolygonVertices{ 0, 2, 3 } ) );
+        // Local edge 2 of triangle 0 (vertices 2, 0) is local edge 0 of triangle 1.
+        EXPECT_EQ( surface->polygon_adjacent( { 0, 2 } ), 1u );
+        EXPECT_EQ( surface->polygon_adjacent( { 1, 0 } ), 0u );
+        EXPECT_EQ( nb_border_edges( *surface ), 4u );
+    }
+
     TEST( TriangulatedPatch, PlanarAndTilted )
     {
         ostrel::testing::TriangulatedPatchOptions options;

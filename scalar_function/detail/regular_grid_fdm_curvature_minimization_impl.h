@@ -3,7 +3,11 @@
 #include <array>
 #include <vector>
 
+#include "lumivar/basic/common.h"
+#include "lumivar/mesh/regular_grid.h"
+#include "scalar_function/data_constraint_manager.h"
 #include "scalar_function/detail/regular_grid_fdm_derivative_minimization_impl.h"
+#include "scalar_function/ostrel_fenric_scalar_function_export.h"
 #include "scalar_function/regular_grid_fdm_curvature_minimization.h"
 
 namespace ostrel
@@ -17,29 +21,26 @@ namespace ostrel
         OSTREL_SCALAR_FUNCTION_API std::array< int, dimension > curvature_direction(
             local_index_t index );
 
-        // Derivative i is the second difference along direction i, weighted by one over
-        // the squared physical length of the direction's step.
-        template < index_t dimension >
-        class OSTREL_SCALAR_FUNCTION_API CurvatureStencil
+        // The curvature rows over the computation points of Base (every vertex, or the
+        // interior ones), each around its vertex moved one step inward on each border axis.
+        // Derivative i is the second difference along direction i, weighted by one over the
+        // squared physical length of the direction's step.
+        template < index_t dimension, typename Base >
+        class OSTREL_SCALAR_FUNCTION_API CurvatureSystem : public Base
         {
         public:
             // ( 3^D - 1 ) / 2: one direction per pair of opposite neighbours.
-            static local_index_t nb_derivatives();
+            static local_index_t nb_curvature_derivatives();
 
-            explicit CurvatureStencil( const Grid< dimension >& grid );
+            CurvatureSystem( const RegularGrid< dimension >& grid,
+                const DataConstraintManager< dimension >& constraints );
+
+            void add_derivative_rows( index_t point, local_index_t derivative ) final;
 
             const std::vector< double >& direction_weights() const
             {
                 return direction_weights_;
             }
-
-            // Appends the row of the direction around the centre, scaled by scale times
-            // the direction's weight.
-            void add_row( RegularGridFDMDerivativeMinimizationImpl< dimension >& system,
-                index_t row,
-                const std::array< index_t, dimension >& centre,
-                local_index_t derivative,
-                double scale ) const;
 
         private:
             std::vector< double > direction_weights_;
@@ -48,39 +49,22 @@ namespace ostrel
 
     template < index_t dimension >
     class RegularGridFDMCurvatureMinimization< dimension >::Impl
-        : public detail::RegularGridFDMDerivativeMinimizationImpl< dimension >
+        : public detail::CurvatureSystem< dimension,
+              detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >
     {
     public:
-        Impl( const RegularGrid< dimension >& grid,
-            const DataConstraintManager< dimension >& constraints );
-
-        void add_derivative_rows( index_t point, local_index_t derivative ) override;
-
-        const std::vector< double >& direction_weights() const
-        {
-            return stencil_.direction_weights();
-        }
-
-    private:
-        detail::CurvatureStencil< dimension > stencil_;
+        using detail::CurvatureSystem< dimension,
+            detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >::CurvatureSystem;
     };
 
     template < index_t dimension >
     class RegularGridFDMBoundaryFreeCurvatureMinimization< dimension >::Impl
-        : public detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< dimension >
+        : public detail::CurvatureSystem< dimension,
+              detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< dimension > >
     {
     public:
-        Impl( const RegularGrid< dimension >& grid,
-            const DataConstraintManager< dimension >& constraints );
-
-        void add_derivative_rows( index_t point, local_index_t derivative ) override;
-
-        const std::vector< double >& direction_weights() const
-        {
-            return stencil_.direction_weights();
-        }
-
-    private:
-        detail::CurvatureStencil< dimension > stencil_;
+        using detail::CurvatureSystem< dimension,
+            detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl<
+                dimension > >::CurvatureSystem;
     };
 } // namespace ostrel

@@ -77,6 +77,16 @@ namespace ostrel
         RegularGridFDMDerivativeMinimizationImpl< dimension >::
             RegularGridFDMDerivativeMinimizationImpl( const RegularGrid< dimension >& grid,
                 const DataConstraintManager< dimension >& constraints,
+                local_index_t nb_derivatives )
+            : RegularGridFDMDerivativeMinimizationImpl(
+                grid, constraints, grid.nb_vertices(), nb_derivatives )
+        {
+        }
+
+        template < index_t dimension >
+        RegularGridFDMDerivativeMinimizationImpl< dimension >::
+            RegularGridFDMDerivativeMinimizationImpl( const RegularGrid< dimension >& grid,
+                const DataConstraintManager< dimension >& constraints,
                 index_t nb_points,
                 local_index_t nb_derivatives )
             : grid_( grid ),

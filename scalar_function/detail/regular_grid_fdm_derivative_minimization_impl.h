@@ -23,7 +23,7 @@ namespace ostrel
         // are the function's values at the grid vertices (column v is vertex v). Row k is
         // value constraint k; row c + p * nb_derivatives + j is derivative j at computation
         // point p, c being the number of constraints. Kinds differ only in their computation
-        // points and in add_derivative_rows.
+        // points (point_vertex) and in add_derivative_rows.
         template < index_t dimension >
         class OSTREL_SCALAR_FUNCTION_API RegularGridFDMDerivativeMinimizationImpl
         {
@@ -54,6 +54,13 @@ namespace ostrel
 
             // Appends the entries of the row of that derivative at that computation point.
             virtual void add_derivative_rows( index_t point, local_index_t derivative ) = 0;
+
+            // The grid vertex of the computation point. Unless a kind chooses its points,
+            // every vertex is one, in order.
+            virtual index_t point_vertex( index_t point ) const
+            {
+                return point;
+            }
 
             // Solves the assembled system, starting from and writing into the solution.
             void solve();
@@ -139,9 +146,15 @@ namespace ostrel
                 double coefficient );
 
         protected:
-            // Throws when an axis has fewer than three vertices (the stencils would leave
-            // the grid) or when the system would not have more rows than the grid has
-            // vertices.
+            // Every vertex is a computation point. Throws when an axis has fewer than three
+            // vertices (the stencils would leave the grid) or when the system would not have
+            // more rows than the grid has vertices.
+            RegularGridFDMDerivativeMinimizationImpl( const RegularGrid< dimension >& grid,
+                const DataConstraintManager< dimension >& constraints,
+                local_index_t nb_derivatives );
+
+            // The same with nb_points computation points, for a kind that chooses them (and
+            // gives their vertices through point_vertex).
             RegularGridFDMDerivativeMinimizationImpl( const RegularGrid< dimension >& grid,
                 const DataConstraintManager< dimension >& constraints,
                 index_t nb_points,
@@ -188,6 +201,11 @@ namespace ostrel
             const std::vector< index_t >& interior_vertices() const
             {
                 return interior_vertices_;
+            }
+
+            index_t point_vertex( index_t point ) const final
+            {
+                return interior_vertices_[point];
             }
 
         protected:

@@ -6,31 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "lumivar/mesh/triangulated_surface_builder.h"
+#include "lumivar/testing/surface_fixtures.h"
 #include "surface/fenric_surface.h"
 
 namespace
 {
     using ostrel::index_t;
     using ostrel::Point3D;
-
-    std::unique_ptr< ostrel::TriangulatedSurface3D > make_surface(
-        const std::vector< Point3D >& points,
-        const std::vector< std::array< index_t, 3 > >& triangles )
-    {
-        auto surface = ostrel::TriangulatedSurface3D::create();
-        auto builder = ostrel::TriangulatedSurfaceBuilder3D::create( *surface );
-        for( const auto& point : points )
-        {
-            builder->create_point( point );
-        }
-        for( const auto& triangle : triangles )
-        {
-            builder->create_triangle( triangle );
-        }
-        builder->compute_polygon_adjacencies();
-        return surface;
-    }
+    using ostrel::testing::create_triangulated_surface;
 
     class LSCM : public testing::Test
     {
@@ -71,7 +54,7 @@ namespace
         for( const auto& test : cases )
         {
             SCOPED_TRACE( test.name );
-            const auto surface = make_surface(
+            const auto surface = create_triangulated_surface(
                 { test.points[0], test.points[1], test.points[2] }, { { 0, 1, 2 } } );
             const ostrel::detail::LSCM lscm{ *surface, "uv" };
             const auto coefficients = lscm.triangle_coefficients( 0 );
@@ -88,9 +71,9 @@ namespace
     {
         // Two triangles of the plane z = 0 and one of x = 0, both counter-clockwise about
         // their normal: the mean normal is (1, 0, 2) / sqrt(5).
-        const auto surface = make_surface( { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, 0, 0 } },
-                                               Point3D{ { 0, 1, 0 } }, Point3D{ { 1, 1, 0 } },
-                                               Point3D{ { 0, 0, 1 } } },
+        const auto surface = create_triangulated_surface(
+            { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, 0, 0 } }, Point3D{ { 0, 1, 0 } },
+                Point3D{ { 1, 1, 0 } }, Point3D{ { 0, 0, 1 } } },
             { { 0, 1, 2 }, { 1, 3, 2 }, { 0, 2, 4 } } );
         const ostrel::detail::LSCM lscm{ *surface, "uv" };
         const auto directions = lscm.compute_plane_directions();
@@ -135,7 +118,7 @@ namespace
         for( const auto& test : cases )
         {
             SCOPED_TRACE( test.name );
-            const auto surface = make_surface( test.points, test.triangles );
+            const auto surface = create_triangulated_surface( test.points, test.triangles );
             ostrel::detail::LSCM lscm{ *surface, "uv" };
             EXPECT_EQ( lscm.pinned_vertices(), ( std::array< index_t, 2 >{ ostrel::NO_ID,
                                                    ostrel::NO_ID } ) );
@@ -182,9 +165,9 @@ namespace
     TEST_F( LSCM, PinnedVerticesKeepTheirProjectionOthersMinimiseTheEnergy )
     {
         // A bent quadrilateral around a raised centre: its projection is not conformal.
-        const auto surface = make_surface( { Point3D{ { 0, 0, 0 } }, Point3D{ { 2, 0, 0 } },
-                                               Point3D{ { 2, 1, 0.8 } }, Point3D{ { 0, 1, 0 } },
-                                               Point3D{ { 1, 0.5, 0.3 } } },
+        const auto surface = create_triangulated_surface(
+            { Point3D{ { 0, 0, 0 } }, Point3D{ { 2, 0, 0 } }, Point3D{ { 2, 1, 0.8 } },
+                Point3D{ { 0, 1, 0 } }, Point3D{ { 1, 0.5, 0.3 } } },
             { { 0, 1, 4 }, { 1, 2, 4 }, { 2, 3, 4 }, { 3, 0, 4 } } );
         ostrel::detail::LSCM lscm{ *surface, "uv" };
         lscm.pin_vertices();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+// Helpers shared by the benchmark programs.
+namespace ostrel
+{
+    namespace bench
+    {
+        // A value of /proc/self/status in MiB ("VmHWM", "VmRSS"), or -1 where it cannot be
+        // read.
+        inline double status_mib( const std::string& key )
+        {
+            std::ifstream status{ "/proc/self/status" };
+            std::string line;
+            while( std::getline( status, line ) )
+            {
+                if( line.compare( 0, key.size() + 1, key + ":" ) == 0 )
+                {
+                    return std::stod( line.substr( key.size() + 1 ) ) / 1024.;
+                }
+            }
+            return -1;
+        }
+
+        // Sets the peak resident size back to the current one, so that each measured step
+        // reports its own peak (Linux 4.0 and later; otherwise the peak of the whole run is
+        // reported).
+        inline void reset_peak_memory()
+        {
+            std::ofstream{ "/proc/self/clear_refs" } << "5";
+        }
+
+        // The Setup built from the key, built on first use and kept for the benchmarks that
+        // run after it (one per key for the whole run).
+        template < typename Setup, typename Key >
+        Setup& kept_setup( const Key& key )
+        {
+            static std::map< Key, std::unique_ptr< Setup > > setups;
+            auto& entry = setups[key];
+            if( !entry )
+            {
+                entry = std::make_unique< Setup >( key );
+            }
+            return *entry;
+        }
+    } // namespace bench
+} // namespace ostrel
