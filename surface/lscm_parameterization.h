@@ -18,8 +18,10 @@ namespace ostrel
     // with an edge of zero length (its coefficients would not be numbers). A name held by an
     // attribute of another type throws the attribute manager's error, also without change.
     // Later failures (no usable mean plane, all triangle vertices projecting to one point)
-    // leave the attribute as it was; when the solver misses its tolerance ("[LSCM::solve]
-    // Solving failed"), the attribute holds the plane projection of every vertex.
+    // also leave the surface as it was: an existing attribute keeps its values, and a new
+    // one is only created once the pins are chosen. When the solver misses its tolerance
+    // ("[LSCM::solve] Solving failed"), the attribute holds the plane projection of every
+    // vertex.
     OSTREL_SURFACE_API void compute_LSCM_parameterization(
         const TriangulatedSurface< 3 >& surface, absl::string_view attribute_name );
 } // namespace ostrel

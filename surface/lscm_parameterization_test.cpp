@@ -269,7 +269,7 @@ namespace
         }
     }
 
-    TEST_F( ComputeLSCMParameterization, FailuresAfterTheChecksKeepThePreviousValues )
+    TEST_F( ComputeLSCMParameterization, FailuresAfterTheChecksLeaveTheSurfaceAsItWas )
     {
         struct Case
         {
@@ -293,6 +293,11 @@ namespace
         {
             SCOPED_TRACE( test.name );
             const auto surface = create_triangulated_surface( test.points, { { 0, 1, 2 } } );
+            // Without an attribute, none is left behind (a collapsed map would look valid).
+            EXPECT_THROW( ostrel::compute_LSCM_parameterization( *surface, "uv" ),
+                ostrel::LumivarException );
+            EXPECT_FALSE( surface->vertex_attribute_manager().attribute_exists( "uv" ) );
+
             const auto attribute =
                 surface->vertex_attribute_manager()
                     .find_or_create_attribute< ostrel::VariableAttribute, Point2D >(

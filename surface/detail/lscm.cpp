@@ -87,6 +87,22 @@ namespace
         return ostrel::Point2D{ { position.dot( directions[0] ),
             position.dot( directions[1] ) } };
     }
+
+    // The attribute of the name when the surface already has one: a name taken by another
+    // type fails here, before any work. A new attribute is only created once the plane
+    // projection and the pins exist, so that a surface the map cannot handle is left
+    // without one.
+    std::shared_ptr< ostrel::VariableAttribute< ostrel::Point2D > > existing_coordinates(
+        const ostrel::TriangulatedSurface< 3 >& surface, absl::string_view attribute_name )
+    {
+        auto& manager = surface.vertex_attribute_manager();
+        if( !manager.attribute_exists( attribute_name ) )
+        {
+            return nullptr;
+        }
+        return manager.find_or_create_attribute< ostrel::VariableAttribute, ostrel::Point2D >(
+            attribute_name, ostrel::Point2D{}, ostrel::AttributeFlags{} );
+    }
 } // namespace
 
 namespace ostrel
@@ -96,9 +112,8 @@ namespace ostrel
         LSCM::LSCM(
             const TriangulatedSurface< 3 >& surface, absl::string_view attribute_name )
             : surface_( checked_surface( surface ) ),
-              coordinates_( surface.vertex_attribute_manager()
-                                .find_or_create_attribute< VariableAttribute, Point2D >(
-                                    attribute_name, Point2D{}, AttributeFlags{} ) ),
+              attribute_name_( attribute_name ),
+              coordinates_( existing_coordinates( surface, attribute_name ) ),
               pinned_vertices_{ NO_ID, NO_ID },
               free_matrix_( static_cast< Eigen::Index >( 2 * surface.nb_polygons() ),
                   static_cast< Eigen::Index >( 2 * surface.nb_vertices() - 4 ) ),
@@ -229,6 +244,12 @@ namespace ostrel
                                         "project to one point of the mean plane" };
             }
             pinned_vertices_ = { minimum_vertex[axis], maximum_vertex[axis] };
+            if( !coordinates_ )
+            {
+                coordinates_ = surface_.vertex_attribute_manager()
+                                   .find_or_create_attribute< VariableAttribute, Point2D >(
+                                       attribute_name_, Point2D{}, AttributeFlags{} );
+            }
 
             index_t slot{ 0 };
             for( index_t v = 0; v < nb_vertices; v++ )

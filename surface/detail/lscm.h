@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <Eigen/Sparse>
@@ -37,8 +38,8 @@ namespace ostrel
         {
         public:
             // Rejects degenerate input before anything is created or sized (see
-            // compute_LSCM_parameterization), then finds or creates the attribute and sizes
-            // the system.
+            // compute_LSCM_parameterization), then finds the attribute if the surface has one
+            // and sizes the system.
             LSCM( const TriangulatedSurface< 3 >& surface, absl::string_view attribute_name );
 
             void solve();
@@ -46,9 +47,9 @@ namespace ostrel
             // Unit direction u in the mean plane and w = normal x u.
             std::array< Vector3D, 2 > compute_plane_directions() const;
 
-            // Writes every vertex's projection on the mean plane into the attribute, pins the
-            // two extremes of the longer extent and numbers the free vertices, whose
-            // projections become the first guess.
+            // Pins the two extremes of the longer extent, creates the attribute if needed,
+            // writes every vertex's projection on the mean plane into it and numbers the free
+            // vertices, whose projections become the first guess.
             void pin_vertices();
 
             // W_0, W_1, W_2 of the triangle, with their polygon vertices, in local order.
@@ -81,6 +82,8 @@ namespace ostrel
 
         private:
             const TriangulatedSurface< 3 >& surface_;
+            std::string attribute_name_;
+            // Created by pin_vertices when the surface had no attribute of the name.
             std::shared_ptr< VariableAttribute< Point2D > > coordinates_;
             std::array< index_t, 2 > pinned_vertices_;
             Eigen::SparseMatrix< double > free_matrix_;
