@@ -30,7 +30,8 @@ namespace ostrel
         // axis 0 to 2, then seed vertex order, then the line against the axis before the
         // one along it. Empty when the solid has no tetrahedron. Throws LumivarException
         // "[Point::operator/] Cannot divide Point by something close to zero" when a frame
-        // met has a direction of zero length.
+        // met has a direction of zero length, and "[NNSearch::closest_neighbor] No point at
+        // a finite distance" when a step lands nowhere (a direction that is not finite).
         std::unique_ptr< EdgedCurve3D > compute_lines();
 
     private:

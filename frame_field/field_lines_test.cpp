@@ -189,26 +189,42 @@ namespace
         }
     }
 
-    TEST( FieldLines, FrameWithoutLengthThrows )
+    // A frame direction of zero length cannot be matched; one that is not finite, on the
+    // first axis followed, sends the step nowhere.
+    TEST( FieldLines, FramesThatCannotBeFollowedThrow )
     {
-        auto model = box_model( 4 );
-        FrameField frame_field{ model.brep };
-        Frame3D flat;
-        flat.set_direction( 1, Vector3D{} );
-        for( index_t v = 0; v < frame_field.solid().nb_vertices(); v++ )
+        struct Case
         {
-            frame_field.set_frame( v, flat );
-        }
-        FieldLines field_lines{ frame_field };
-        try
+            local_index_t axis;
+            Vector3D direction;
+            std::string message;
+        };
+        const std::vector< Case > cases{
+            { 1, Vector3D{},
+                "[Point::operator/] Cannot divide Point by something close to zero" },
+            { 0, Vector3D{ { 0, std::nan( "" ), 0 } },
+                "[NNSearch::closest_neighbor] No point at a finite distance" },
+        };
+        for( const auto& c : cases )
         {
-            field_lines.compute_lines();
-            FAIL() << "no error";
-        }
-        catch( const ostrel::LumivarException& error )
-        {
-            EXPECT_EQ( std::string{ error.what() },
-                "[Point::operator/] Cannot divide Point by something close to zero" );
+            auto model = box_model( 4 );
+            FrameField frame_field{ model.brep };
+            Frame3D frame;
+            frame.set_direction( c.axis, c.direction );
+            for( index_t v = 0; v < frame_field.solid().nb_vertices(); v++ )
+            {
+                frame_field.set_frame( v, frame );
+            }
+            FieldLines field_lines{ frame_field };
+            try
+            {
+                field_lines.compute_lines();
+                ADD_FAILURE() << "no error for " << c.message;
+            }
+            catch( const ostrel::LumivarException& error )
+            {
+                EXPECT_EQ( std::string{ error.what() }, c.message );
+            }
         }
     }
 } // namespace

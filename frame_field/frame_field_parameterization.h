@@ -56,7 +56,7 @@ namespace ostrel
         // component meshes, overwriting earlier values in place (elements left singular keep
         // their earlier corners). Throws LumivarException, before anything is written:
         // - "[FrameFieldParameterization::compute_parameterization] The size must be a
-        //   positive finite number";
+        //   positive finite number" (one whose inverse overflows counts as zero);
         // - "[FrameFieldParameterization::compute_parameterization] Every Block vertex must
         //   be linked to a vertex of the frame field", and the same with
         //   "[FrameFieldParameterization::fix_aligned_components] Every Surface vertex ..."
@@ -78,6 +78,12 @@ namespace ostrel
         // uuid: integer points per Block, unit segments per Line, unit squares per Surface,
         // unit cubes per Block. Each new vertex carries, in the vertex attribute
         // mesh_element_attribute_name, the element of the component mesh it was found in.
+        // Nothing is merged: a point or cell comes once per element that finds it. The
+        // searches rewrite the stored corner parameters of the elements they reach into
+        // their seed's chart. Throws std::out_of_range for a component met by no
+        // computation, std::bad_cast for a Surface or Block mesh that is not triangulated or
+        // tetrahedral, and LumivarException when a mesh has grown since its attributes were
+        // deleted.
         absl::flat_hash_map< uuid, std::unique_ptr< PointSet3D > > extract_points() const;
         absl::flat_hash_map< uuid, std::unique_ptr< EdgedCurve3D > > extract_edges() const;
         absl::flat_hash_map< uuid, std::unique_ptr< PolygonalSurface3D > >

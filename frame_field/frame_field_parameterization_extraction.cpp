@@ -18,6 +18,7 @@
 #include "lumivar/basic/attribute_manager.h"
 #include "lumivar/basic/common.h"
 #include "lumivar/basic/logger.h"
+#include "lumivar/basic/lumivar_exception.h"
 #include "lumivar/basic/uuid.h"
 #include "lumivar/mesh/edged_curve.h"
 #include "lumivar/mesh/edged_curve_builder.h"
@@ -49,6 +50,29 @@ namespace
                 AttributeFlags{} );
     }
 
+    // Attributes removed from a mesh (delete_attributes) no longer follow its elements; if
+    // the mesh has grown since, reading them would go past their end.
+    template < index_t dimension >
+    bool covers_elements( const detail::ParameterizationAttributes< dimension >& attributes,
+        index_t nb_corner_elements,
+        index_t nb_flag_elements )
+    {
+        return attributes.corners->nb_elements() >= nb_corner_elements
+               && attributes.singularities->nb_elements() >= nb_flag_elements;
+    }
+
+    template < typename Kind >
+    void check_attributes_cover_mesh( const typename Kind::Mesh& mesh,
+        const detail::ParameterizationAttributes< Kind::dimension >& attributes )
+    {
+        if( !Kind::covers( mesh, attributes ) )
+        {
+            throw LumivarException{ "[FrameFieldParameterization] A component mesh has more "
+                                    "elements than its parameterization attributes: compute "
+                                    "the parameterization again" };
+        }
+    }
+
     // What differs between the three cell extractions: the components and their meshes,
     // which elements propose cells, the search, and the element built from a cell's
     // corners.
@@ -69,6 +93,12 @@ namespace
         static index_t nb_elements( const Mesh& mesh )
         {
             return mesh.nb_edges();
+        }
+
+        static bool covers(
+            const Mesh& mesh, const detail::ParameterizationAttributes< dimension >& attributes )
+        {
+            return covers_elements( attributes, nb_elements( mesh ), nb_elements( mesh ) );
         }
 
         static bool is_skipped( const Mesh& /*unused*/,
@@ -114,6 +144,12 @@ namespace
             return mesh.nb_polygons();
         }
 
+        static bool covers(
+            const Mesh& mesh, const detail::ParameterizationAttributes< dimension >& attributes )
+        {
+            return covers_elements( attributes, nb_elements( mesh ), nb_elements( mesh ) );
+        }
+
         static bool is_skipped( const Mesh& /*unused*/,
             const detail::ParameterizationAttributes< dimension >& attributes,
             index_t triangle )
@@ -157,6 +193,14 @@ namespace
             return mesh.nb_polyhedra();
         }
 
+        // The flags are per facet of the Block mesh.
+        static bool covers(
+            const Mesh& mesh, const detail::ParameterizationAttributes< dimension >& attributes )
+        {
+            return covers_elements(
+                attributes, nb_elements( mesh ), mesh.facets().nb_facets() );
+        }
+
         static bool is_skipped( const Mesh& mesh,
             const detail::ParameterizationAttributes< dimension >& attributes,
             index_t tetrahedron )
@@ -194,6 +238,7 @@ namespace
         {
             const auto& attributes = attribute_map.at( component.id() );
             const auto& mesh = Kind::mesh( component );
+            check_attributes_cover_mesh< Kind >( mesh, attributes );
             auto output = Kind::Output::create();
             auto builder = Kind::Builder::create( *output );
             const auto element_attribute = create_element_attribute( *output );
@@ -238,6 +283,7 @@ namespace ostrel
         {
             const auto& attributes = impl_->block_attributes.at( block.id() );
             const auto& mesh = TetrahedronCells::mesh( block );
+            check_attributes_cover_mesh< TetrahedronCells >( mesh, attributes );
             auto output = PointSet3D::create();
             auto builder = PointSetBuilder3D::create( *output );
             const auto element_attribute = create_element_attribute( *output );

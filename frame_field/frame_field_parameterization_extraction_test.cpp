@@ -28,6 +28,7 @@
 #include "lumivar/mesh/polygonal_surface.h"
 #include "lumivar/mesh/solid_facets.h"
 #include "lumivar/mesh/tetrahedral_solid.h"
+#include "lumivar/mesh/tetrahedral_solid_builder.h"
 #include "lumivar/mesh/triangulated_surface.h"
 #include "lumivar/model/brep_builder.h"
 #include "lumivar/testing/solid_fixtures.h"
@@ -917,6 +918,57 @@ namespace
         expect_quadrangles( model.brep, parameterization, grid, true );
         expect_segments( model.brep, parameterization, grid, true );
         expect_points( model.brep, parameterization, grid );
+    }
+
+    // Deleted attributes no longer follow their meshes: once a mesh has grown, extracting
+    // from them is refused until the parameterization is computed again.
+    TEST( FrameFieldParameterizationExtraction, RefusesMeshesGrownAfterADelete )
+    {
+        auto model = fixtures::parameterization_box( { { 2, 2, 2 } }, 1. );
+        const FrameField frame_field{ model.brep };
+        FrameFieldParameterization parameterization{ frame_field };
+        parameterization.compute_parameterization( 1. );
+        parameterization.delete_attributes();
+        const auto& block_mesh = model.brep.block( model.blocks[0] ).get_mesh();
+        const auto& surface_mesh = model.brep.surface( model.surfaces[0] ).get_mesh();
+        const auto& line_mesh = model.brep.line( model.lines[0] ).mesh();
+        {
+            BRepBuilder builder{ model.brep };
+            auto block_builder = builder.block_mesh_builder( model.blocks[0] );
+            dynamic_cast< TetrahedralSolidBuilder3D& >( *block_builder )
+                .create_tetrahedron( { { block_mesh.polyhedron_vertex( { 0, 0 } ),
+                    block_mesh.polyhedron_vertex( { 0, 1 } ),
+                    block_mesh.polyhedron_vertex( { 0, 2 } ),
+                    block_mesh.polyhedron_vertex( { 0, 3 } ) } } );
+            builder.surface_mesh_builder( model.surfaces[0] )
+                ->create_polygon( { surface_mesh.polygon_vertex( { 0, 0 } ),
+                    surface_mesh.polygon_vertex( { 0, 1 } ),
+                    surface_mesh.polygon_vertex( { 0, 2 } ) } );
+            builder.line_mesh_builder( model.lines[0] )
+                ->create_edge(
+                    line_mesh.edge_vertex( { 0, 0 } ), line_mesh.edge_vertex( { 0, 1 } ) );
+        }
+        for( const auto& extraction : extractions() )
+        {
+            SCOPED_TRACE( extraction.first );
+            try
+            {
+                extraction.second( parameterization );
+                ADD_FAILURE() << "no exception";
+            }
+            catch( const LumivarException& error )
+            {
+                EXPECT_STREQ( error.what(),
+                    "[FrameFieldParameterization] A component mesh has more elements than "
+                    "its parameterization attributes: compute the parameterization again" );
+            }
+        }
+        parameterization.compute_parameterization( 1. );
+        for( const auto& extraction : extractions() )
+        {
+            SCOPED_TRACE( extraction.first );
+            EXPECT_NO_THROW( extraction.second( parameterization ) );
+        }
     }
 
     // A Surface or Block mesh of another kind than triangles or tetrahedra cannot be

@@ -27,6 +27,7 @@
 #include "lumivar/basic/lumivar_exception.h"
 #include "lumivar/geometry/vector.h"
 #include "lumivar/mesh/solid_facets.h"
+#include "lumivar/mesh/tetrahedral_solid_builder.h"
 #include "lumivar/mesh/triangulated_surface.h"
 #include "lumivar/model/brep_builder.h"
 
@@ -288,7 +289,10 @@ namespace
 
     TEST( FrameFieldParameterization, RejectsASizeThatIsNotPositiveAndFinite )
     {
-        const std::vector< double > sizes{ 0., -0., -1., std::numeric_limits< double >::infinity(),
+        // The smallest subnormal size has no finite inverse: as good as zero.
+        const std::vector< double > sizes{ 0., -0., -1.,
+            std::numeric_limits< double >::denorm_min(),
+            std::numeric_limits< double >::infinity(),
             -std::numeric_limits< double >::infinity(),
             std::numeric_limits< double >::quiet_NaN() };
         auto model = fixtures::parameterization_box( { { 2, 2, 2 } }, 1. );
@@ -657,6 +661,70 @@ namespace
         parameterization.delete_attributes();
         EXPECT_FALSE( held_attributes( model.brep ).corners );
         EXPECT_FALSE( held_attributes( model.brep ).flags );
+    }
+
+    // The attributes the object keeps after a delete no longer follow their meshes: a
+    // computation after the meshes have grown covers their new elements too. The new
+    // elements copy old ones (same vertices), so they get the same results.
+    TEST( FrameFieldParameterization, ComputesOnMeshesGrownAfterADelete )
+    {
+        auto model = fixtures::parameterization_box( { { 2, 2, 2 } }, 1. );
+        const FrameField frame_field{ model.brep };
+        FrameFieldParameterization parameterization{ frame_field };
+        parameterization.compute_parameterization( 1. );
+        parameterization.delete_attributes();
+        const auto& block = model.brep.block( model.blocks[0] );
+        const auto& block_mesh = block.get_mesh();
+        const auto& surface = model.brep.surface( model.surfaces[0] );
+        const auto& surface_mesh = surface.get_mesh();
+        const auto& line = model.brep.line( model.lines[0] );
+        const auto& line_mesh = line.mesh();
+        const auto old_tetrahedron = block_mesh.nb_polyhedra() - 1;
+        const auto old_triangle = surface_mesh.nb_polygons() - 1;
+        const auto old_edge = line_mesh.nb_edges() - 1;
+        {
+            BRepBuilder builder{ model.brep };
+            const auto block_builder = builder.block_mesh_builder( block.id() );
+            auto& tetrahedra = dynamic_cast< TetrahedralSolidBuilder3D& >( *block_builder );
+            for( index_t copy = 0; copy < 40; copy++ )
+            {
+                tetrahedra.create_tetrahedron(
+                    { { block_mesh.polyhedron_vertex( { old_tetrahedron, 0 } ),
+                        block_mesh.polyhedron_vertex( { old_tetrahedron, 1 } ),
+                        block_mesh.polyhedron_vertex( { old_tetrahedron, 2 } ),
+                        block_mesh.polyhedron_vertex( { old_tetrahedron, 3 } ) } } );
+                builder.surface_mesh_builder( surface.id() )
+                    ->create_polygon( { surface_mesh.polygon_vertex( { old_triangle, 0 } ),
+                        surface_mesh.polygon_vertex( { old_triangle, 1 } ),
+                        surface_mesh.polygon_vertex( { old_triangle, 2 } ) } );
+                builder.line_mesh_builder( line.id() )
+                    ->create_edge( line_mesh.edge_vertex( { old_edge, 0 } ),
+                        line_mesh.edge_vertex( { old_edge, 1 } ) );
+            }
+        }
+        parameterization.compute_parameterization( 1. );
+        EXPECT_FALSE( held_attributes( model.brep ).corners );
+        const auto& impl = Access::impl( parameterization );
+        const auto& block_entry = impl.block_attributes.at( block.id() );
+        const auto& surface_entry = impl.surface_attributes.at( surface.id() );
+        const auto& line_entry = impl.line_attributes.at( line.id() );
+        ASSERT_EQ( block_entry.corners->nb_elements(), block_mesh.nb_polyhedra() );
+        ASSERT_EQ( block_entry.singularities->nb_elements(), block_mesh.facets().nb_facets() );
+        ASSERT_EQ( surface_entry.corners->nb_elements(), surface_mesh.nb_polygons() );
+        ASSERT_EQ( surface_entry.singularities->nb_elements(), surface_mesh.nb_polygons() );
+        ASSERT_EQ( line_entry.corners->nb_elements(), line_mesh.nb_edges() );
+        ASSERT_EQ( line_entry.singularities->nb_elements(), line_mesh.nb_edges() );
+        for( index_t copy = 1; copy <= 40; copy++ )
+        {
+            EXPECT_EQ( block_entry.corners->value( old_tetrahedron + copy ),
+                block_entry.corners->value( old_tetrahedron ) );
+            EXPECT_FALSE( surface_entry.singularities->value( old_triangle + copy ) );
+            EXPECT_EQ( surface_entry.corners->value( old_triangle + copy ),
+                surface_entry.corners->value( old_triangle ) );
+            EXPECT_FALSE( line_entry.singularities->value( old_edge + copy ) );
+            EXPECT_EQ( line_entry.corners->value( old_edge + copy ),
+                line_entry.corners->value( old_edge ) );
+        }
     }
 
     // A Surface that bounds no Block has no tetrahedron to take levels from, and a Line

@@ -43,7 +43,9 @@ namespace ostrel
 
             double checked_inverse_size( double size )
             {
-                if( !( size > 0 ) || !std::isfinite( size ) )
+                // A size so small that its inverse overflows counts as zero: it would make
+                // every row of the system infinite or not a number.
+                if( !( size > 0 ) || !std::isfinite( size ) || !std::isfinite( 1.0 / size ) )
                 {
                     throw LumivarException{
                         "[FrameFieldParameterization::compute_parameterization] The size must "

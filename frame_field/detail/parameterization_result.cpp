@@ -10,6 +10,7 @@
 #include "frame_field/detail/frame_matching.h"
 #include "frame_field/detail/parameterization_attributes.h"
 #include "frame_field/detail/tetrahedron_cells.h"
+#include "lumivar/basic/attribute.h"
 #include "lumivar/basic/lumivar_exception.h"
 #include "lumivar/mesh/solid_facets.h"
 #include "lumivar/model/component_mesh_elements.h"
@@ -107,6 +108,18 @@ namespace ostrel
                         auto attributes = create( component );
                         entries.emplace( component.id(), std::move( attributes ) );
                     }
+                }
+            }
+
+            // A pair that its mesh no longer holds (see delete_attributes) does not follow the
+            // mesh: give it the elements the mesh has gained since, with the default value,
+            // so that every element of the mesh can be written.
+            template < typename T >
+            void cover_mesh_elements( VariableAttribute< T >& attribute, index_t nb_elements )
+            {
+                if( attribute.nb_elements() < nb_elements )
+                {
+                    attribute.resize( nb_elements );
                 }
             }
 
@@ -270,6 +283,13 @@ namespace ostrel
                 parameterization_.brep.blocks(), []( const Block3D& block ) {
                     return create_block_parameterization_attributes( block.get_mesh() );
                 } );
+            for( const auto& block : parameterization_.brep.blocks() )
+            {
+                const auto& mesh = block.get_mesh();
+                const auto& entry = parameterization_.block_attributes.at( block.id() );
+                cover_mesh_elements( *entry.corners, mesh.nb_polyhedra() );
+                cover_mesh_elements( *entry.singularities, mesh.facets().nb_facets() );
+            }
         }
 
         void ParameterizationResult::create_surface_entries()
@@ -278,6 +298,13 @@ namespace ostrel
                 parameterization_.brep.surfaces(), []( const Surface3D& surface ) {
                     return create_surface_parameterization_attributes( surface.get_mesh() );
                 } );
+            for( const auto& surface : parameterization_.brep.surfaces() )
+            {
+                const auto nb_polygons = surface.get_mesh().nb_polygons();
+                const auto& entry = parameterization_.surface_attributes.at( surface.id() );
+                cover_mesh_elements( *entry.corners, nb_polygons );
+                cover_mesh_elements( *entry.singularities, nb_polygons );
+            }
         }
 
         void ParameterizationResult::create_line_entries()
@@ -286,6 +313,13 @@ namespace ostrel
                 parameterization_.brep.lines(), []( const Line3D& line ) {
                     return create_line_parameterization_attributes( line.mesh() );
                 } );
+            for( const auto& line : parameterization_.brep.lines() )
+            {
+                const auto nb_edges = line.mesh().nb_edges();
+                const auto& entry = parameterization_.line_attributes.at( line.id() );
+                cover_mesh_elements( *entry.corners, nb_edges );
+                cover_mesh_elements( *entry.singularities, nb_edges );
+            }
         }
 
         void ParameterizationResult::fill_block_singularities()

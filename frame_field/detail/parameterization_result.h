@@ -57,6 +57,9 @@ namespace ostrel
             // then Lines: each pass reads what the one before wrote.
             void save();
 
+            // Each adds the pair of every component of its kind that has none, then gives a
+            // pair that its mesh no longer holds (removed by a delete operation) the elements
+            // the mesh has gained since, so that the passes write within every attribute.
             void create_block_entries();
             void create_surface_entries();
             void create_line_entries();
