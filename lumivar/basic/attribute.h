@@ -294,6 +294,12 @@ namespace ostrel
         void copy( const AttributeBase& attribute, index_t nb_elements ) override
         {
             const auto& other = dynamic_cast< const VariableAttribute< T >& >( attribute );
+            // Checked before anything changes: the copy reads the first nb_elements values.
+            if( nb_elements > other.nb_elements() )
+            {
+                throw LumivarException{ "[VariableAttribute::copy] Cannot copy ", nb_elements,
+                    " values from an attribute of ", other.nb_elements(), " elements" };
+            }
             default_value_ = other.default_value_;
             if( nb_elements == 0 )
             {
@@ -309,6 +315,7 @@ namespace ostrel
         std::shared_ptr< AttributeBase > extract(
             absl::Span< const index_t > old2new, index_t nb_elements ) const override
         {
+            check_extract_mapping( old2new, this->nb_elements() );
             auto attribute = std::make_shared< VariableAttribute< T > >(
                 default_value_, this->properties() );
             attribute->values_.resize( nb_elements, typename Stored::type{ T{} } );

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <absl/container/flat_hash_map.h>
+
 namespace ostrel
 {
     class AttributeManager::Impl
@@ -10,21 +12,55 @@ namespace ostrel
     public:
         using Entry = std::pair< std::string, std::shared_ptr< AttributeBase > >;
 
-        std::vector< Entry >::iterator find( absl::string_view name )
+        // The entry of the name, or nullptr. Looked up by hash: a manager may hold many
+        // attributes (a point-set file can declare any number of arrays).
+        Entry* find( absl::string_view name )
         {
-            return std::find_if( attributes.begin(), attributes.end(),
-                [name]( const Entry& entry ) { return entry.first == name; } );
+            const auto found = positions.find( name );
+            return found == positions.end() ? nullptr : &attributes[found->second];
         }
 
-        std::vector< Entry >::const_iterator find( absl::string_view name ) const
+        const Entry* find( absl::string_view name ) const
         {
-            return std::find_if( attributes.begin(), attributes.end(),
-                [name]( const Entry& entry ) { return entry.first == name; } );
+            const auto found = positions.find( name );
+            return found == positions.end() ? nullptr : &attributes[found->second];
+        }
+
+        void add( absl::string_view name, std::shared_ptr< AttributeBase > attribute )
+        {
+            positions.emplace( name, attributes.size() );
+            attributes.emplace_back( std::string{ name }, std::move( attribute ) );
+        }
+
+        void remove( absl::string_view name )
+        {
+            const auto found = positions.find( name );
+            if( found == positions.end() )
+            {
+                return;
+            }
+            const auto position = found->second;
+            positions.erase( found );
+            attributes.erase( attributes.begin() + static_cast< std::ptrdiff_t >( position ) );
+            for( auto& entry : positions )
+            {
+                if( entry.second > position )
+                {
+                    entry.second--;
+                }
+            }
+        }
+
+        void clear()
+        {
+            attributes.clear();
+            positions.clear();
         }
 
     public:
-        // Few attributes per manager: a vector keeps registration order and is fast enough.
+        // In registration order.
         std::vector< Entry > attributes;
+        absl::flat_hash_map< std::string, std::size_t > positions;
         index_t nb_elements{ 0 };
     };
 
@@ -46,8 +82,8 @@ namespace ostrel
     std::shared_ptr< AttributeBase > AttributeManager::find_attribute_base(
         absl::string_view name ) const
     {
-        const auto found = impl_->find( name );
-        return found == impl_->attributes.end() ? nullptr : found->second;
+        const auto* found = impl_->find( name );
+        return found ? found->second : nullptr;
     }
 
     void AttributeManager::register_attribute(
@@ -55,27 +91,22 @@ namespace ostrel
     {
         attribute->resize( impl_->nb_elements );
         attribute->set_name( name );
-        const auto found = impl_->find( name );
-        if( found != impl_->attributes.end() )
+        if( auto* found = impl_->find( name ) )
         {
             found->second = std::move( attribute );
             return;
         }
-        impl_->attributes.emplace_back( std::string{ name }, std::move( attribute ) );
+        impl_->add( name, std::move( attribute ) );
     }
 
     bool AttributeManager::attribute_exists( absl::string_view name ) const
     {
-        return impl_->find( name ) != impl_->attributes.end();
+        return impl_->find( name ) != nullptr;
     }
 
     void AttributeManager::delete_attribute( absl::string_view name )
     {
-        const auto found = impl_->find( name );
-        if( found != impl_->attributes.end() )
-        {
-            impl_->attributes.erase( found );
-        }
+        impl_->remove( name );
     }
 
     std::vector< absl::string_view > AttributeManager::attribute_names() const
@@ -91,9 +122,8 @@ namespace ostrel
 
     absl::string_view AttributeManager::attribute_type( absl::string_view name ) const
     {
-        const auto found = impl_->find( name );
-        return found == impl_->attributes.end() ? absl::string_view{}
-                                                : found->second->type();
+        const auto* found = impl_->find( name );
+        return found ? found->second->type() : absl::string_view{};
     }
 
     index_t AttributeManager::nb_elements() const
@@ -178,21 +208,21 @@ namespace ostrel
         {
             return;
         }
-        std::vector< Impl::Entry > attributes;
-        attributes.reserve( attribute_manager.impl_->attributes.size() );
+        auto copied = std::make_unique< Impl >();
+        copied->attributes.reserve( attribute_manager.impl_->attributes.size() );
         for( const auto& entry : attribute_manager.impl_->attributes )
         {
             auto clone = entry.second->clone();
             clone->set_name( entry.first );
-            attributes.emplace_back( entry.first, std::move( clone ) );
+            copied->add( entry.first, std::move( clone ) );
         }
-        impl_->attributes = std::move( attributes );
-        impl_->nb_elements = attribute_manager.impl_->nb_elements;
+        copied->nb_elements = attribute_manager.impl_->nb_elements;
+        impl_ = std::move( copied );
     }
 
     void AttributeManager::clear_attributes()
     {
-        impl_->attributes.clear();
+        impl_->clear();
     }
 
     void AttributeManager::check_element( index_t element ) const

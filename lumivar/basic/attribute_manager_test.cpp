@@ -1,5 +1,8 @@
 #include "lumivar/basic/attribute_manager.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "lumivar/geometry/point.h"
@@ -184,6 +187,41 @@ namespace
         EXPECT_EQ( names[1], "a" );
         EXPECT_EQ( manager.attribute_type( "b" ), typeid( double ).name() );
         EXPECT_TRUE( manager.attribute_type( "c" ).empty() );
+    }
+
+    TEST( AttributeManager, NamesStayFoundAfterDeletionsAmongMany )
+    {
+        // Enough attributes that look-ups go by name index, with deletions in the middle.
+        AttributeManager manager;
+        manager.resize( 1 );
+        constexpr index_t nb_attributes{ 50 };
+        for( index_t a = 0; a < nb_attributes; a++ )
+        {
+            manager.find_or_create_attribute< VariableAttribute, double >(
+                std::to_string( a ), static_cast< double >( a ) );
+        }
+        for( index_t a = 0; a < nb_attributes; a += 3 )
+        {
+            manager.delete_attribute( std::to_string( a ) );
+        }
+        manager.find_or_create_attribute< VariableAttribute, double >( "0", -1. );
+        std::vector< std::string > expected;
+        for( index_t a = 0; a < nb_attributes; a++ )
+        {
+            const auto name = std::to_string( a );
+            if( a % 3 == 0 )
+            {
+                EXPECT_EQ( manager.attribute_exists( name ), a == 0 ) << name;
+                continue;
+            }
+            expected.push_back( name );
+            EXPECT_EQ( manager.find_attribute< double >( name )->value( 0 ),
+                static_cast< double >( a ) );
+        }
+        expected.push_back( "0" );
+        EXPECT_EQ( manager.find_attribute< double >( "0" )->value( 0 ), -1. );
+        const auto names = manager.attribute_names();
+        EXPECT_EQ( std::vector< std::string >( names.begin(), names.end() ), expected );
     }
 
     TEST( AttributeManager, CopyClonesTheAttributes )

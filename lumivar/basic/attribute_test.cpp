@@ -141,6 +141,25 @@ namespace
         EXPECT_EQ( values_of( *attribute ), ( std::vector< double >{ 1, 2 } ) );
     }
 
+    TEST( VariableAttribute, ExtractWithMoreEntriesThanElementsThrows )
+    {
+        // Entry i of the mapping is read with element i: a third entry has nothing to read.
+        auto attribute = make_attribute< double >( 0., { 1, 2 } );
+        const std::vector< index_t > mapping{ 0, 1, 2 };
+        try
+        {
+            attribute->extract( mapping, 3 );
+            FAIL() << "extract should throw";
+        }
+        catch( const ostrel::LumivarException& error )
+        {
+            EXPECT_STREQ(
+                error.what(), "[VariableAttribute::extract] The mapping has 3 entries for 2 "
+                              "elements" );
+        }
+        EXPECT_EQ( values_of( *attribute ), ( std::vector< double >{ 1, 2 } ) );
+    }
+
     TEST( VariableAttribute, ExtractOfFramesStartsFromIdentity )
     {
         ostrel::Frame3D scaled = ostrel::Frame3D{} * 2.;
@@ -162,6 +181,25 @@ namespace
 
         target->copy( *source, 2 );
         EXPECT_EQ( values_of( *target ), ( std::vector< double >{ 1, 2 } ) );
+    }
+
+    TEST( VariableAttribute, CopyOfMoreValuesThanTheSourceHoldsThrows )
+    {
+        auto target = make_attribute< double >( 1., { 9, 9, 9 } );
+        auto source = make_attribute< double >( 5., { 1, 2 } );
+        try
+        {
+            target->copy( *source, 3 );
+            FAIL() << "copy should throw";
+        }
+        catch( const ostrel::LumivarException& error )
+        {
+            EXPECT_STREQ( error.what(),
+                "[VariableAttribute::copy] Cannot copy 3 values from an attribute of 2 "
+                "elements" );
+        }
+        EXPECT_EQ( values_of( *target ), ( std::vector< double >{ 9, 9, 9 } ) );
+        EXPECT_EQ( target->default_value(), 1. );
     }
 
     TEST( VariableAttribute, CopyFromAnotherTypeThrowsBadCast )

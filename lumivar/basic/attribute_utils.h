@@ -47,6 +47,17 @@ namespace ostrel
         return removed;
     }
 
+    // Checks that an extract mapping has at most one entry per element: entry i is read
+    // with element i. A shorter mapping leaves the last elements unmapped.
+    inline void check_extract_mapping( absl::Span< const index_t > old2new, std::size_t size )
+    {
+        if( old2new.size() > size )
+        {
+            throw LumivarException{ "[VariableAttribute::extract] The mapping has ",
+                old2new.size(), " entries for ", size, " elements" };
+        }
+    }
+
     // Checks that the permutation lists every index from 0 to size - 1 exactly once.
     inline void check_permutation(
         absl::Span< const index_t > permutation, std::size_t size )

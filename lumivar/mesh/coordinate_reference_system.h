@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "lumivar/basic/attribute_manager.h"
+#include "lumivar/basic/lumivar_exception.h"
 #include "lumivar/geometry/point.h"
 #include "lumivar/mesh/lumivar_mesh_export.h"
 
@@ -13,6 +14,8 @@ namespace ostrel
 
     // The positions of a mesh's vertices. They are kept as the vertex attribute "points", so
     // that they follow every creation, deletion, permutation and interpolation of vertices.
+    // The mesh holds that attribute for its whole life: it must not be deleted from the
+    // vertex attribute manager.
     template < index_t dimension >
     class LUMIVAR_MESH_API CoordinateReferenceSystemManagers
     {
@@ -39,8 +42,16 @@ namespace ostrel
     class LUMIVAR_MESH_API CoordinateReferenceSystemManagersBuilder
     {
     public:
+        // Throws for a vertex the mesh does not have.
         void set_point( index_t vertex, const Point< dimension >& point )
         {
+            const auto nb_vertices = crs_.points_->nb_elements();
+            if( vertex >= nb_vertices )
+            {
+                throw LumivarException{ "[CoordinateReferenceSystemManagersBuilder::set_point] "
+                                        "Vertex ",
+                    vertex, " does not exist (", nb_vertices, " vertices)" };
+            }
             crs_.points_->set_value( vertex, point );
         }
 

@@ -30,5 +30,11 @@ namespace
         EXPECT_EQ( weights->value( 0 ), 2. );
         EXPECT_THROW( builder->delete_vertices( { true } ), ostrel::LumivarException );
         EXPECT_EQ( points->nb_vertices(), 2u );
+
+        // Positions are only written for existing vertices.
+        EXPECT_THROW(
+            builder->set_point( 2, ostrel::Point3D{ { 7, 8, 9 } } ), ostrel::LumivarException );
+        EXPECT_EQ( points->nb_vertices(), 2u );
+        EXPECT_EQ( points->point( 1 ), ostrel::Point3D{} );
     }
 } // namespace

@@ -210,6 +210,7 @@ namespace ostrel
             std::shared_ptr< AttributeBase > extract(
                 absl::Span< const index_t > old2new, index_t nb_elements ) const override
             {
+                check_extract_mapping( old2new, values_.size() );
                 std::vector< T > values( nb_elements, default_value_ );
                 for( index_t i = 0; i < old2new.size(); i++ )
                 {

@@ -1,5 +1,7 @@
 #include "lumivar/model/vertex_identifier.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "lumivar/basic/attribute.h"
@@ -277,6 +279,29 @@ namespace
         copy.delete_elements( { true, false, false } );
         EXPECT_EQ( model.brep.component_mesh_vertices( 3 ),
             std::vector< ComponentMeshVertex >{ model.corner_b_vertex( 0 ) } );
+    }
+
+    TEST( VertexIdentifier, ExtractOfTheLinksIsDetachedAndChecked )
+    {
+        SmallModel model;
+        for( index_t v = 0; v < 3; v++ )
+        {
+            model.builder.set_unique_vertex( model.corner_b_vertex( v ), v + 1 );
+        }
+        const auto& manager =
+            model.builder.corner_mesh( model.corner_b ).vertex_attribute_manager();
+        const auto links = manager.find_attribute< index_t >(
+            ostrel::VertexIdentifier::attribute_name );
+        const std::vector< index_t > mapping{ 1, NO_ID, 0 };
+        const auto extracted = std::dynamic_pointer_cast< ostrel::VariableAttribute< index_t > >(
+            links->extract( mapping, 2 ) );
+        ASSERT_TRUE( extracted );
+        EXPECT_EQ( extracted->value( 0 ), 3 );
+        EXPECT_EQ( extracted->value( 1 ), 1 );
+        // Entry i of a mapping is read with mesh vertex i: a fourth entry has no vertex.
+        const std::vector< index_t > too_long{ 0, 1, 2, 3 };
+        EXPECT_THROW( links->extract( too_long, 4 ), ostrel::LumivarException );
+        EXPECT_EQ( model.brep.unique_vertex( model.corner_b_vertex( 2 ) ), 3 );
     }
 
     TEST( VertexIdentifier, MeshHandedOverLosesForeignLinks )
