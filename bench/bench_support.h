@@ -1,7 +1,6 @@
 #pragma once
 
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -35,17 +34,23 @@ namespace ostrel
         }
 
         // The Setup built from the key, built on first use and kept for the benchmarks that
-        // run after it (one per key for the whole run).
+        // run after it. One Setup lives at a time: asking for another key frees the one kept
+        // before and sets the peak resident size back before building, so the memory figures
+        // of a step count only its own setup. Register the benchmarks of one key together, or
+        // their setup is built again.
         template < typename Setup, typename Key >
         Setup& kept_setup( const Key& key )
         {
-            static std::map< Key, std::unique_ptr< Setup > > setups;
-            auto& entry = setups[key];
-            if( !entry )
+            static std::unique_ptr< Key > kept_key;
+            static std::unique_ptr< Setup > kept;
+            if( !kept || *kept_key != key )
             {
-                entry = std::make_unique< Setup >( key );
+                kept.reset();
+                reset_peak_memory();
+                kept = std::make_unique< Setup >( key );
+                kept_key = std::make_unique< Key >( key );
             }
-            return *entry;
+            return *kept;
         }
     } // namespace bench
 } // namespace ostrel

@@ -49,7 +49,7 @@ namespace
         ostrel::testing::BoxModel model;
         ostrel::FrameField frame_field;
         ostrel::FrameFieldSmoother smoother;
-        // Peak resident size up to the end of the smoothing: model, frame field and smoother.
+        // Peak resident size while the model, frame field and smoother are built and run.
         double road_peak_mib{ 0 };
     };
 
@@ -148,15 +148,20 @@ namespace
     }
 } // namespace
 
+// Construction first, while no setup is kept; then one size after the other, so that a
+// single kept setup serves every step of a size.
 BENCHMARK( construction )->Arg( 20 )->Arg( 40 )->Unit( benchmark::kMillisecond );
-BENCHMARK( smoother_assembly )->Arg( 20 )->Arg( 40 )->Unit( benchmark::kMillisecond );
-BENCHMARK( smoother_solve )->Arg( 20 )->Arg( 40 )->Unit( benchmark::kMillisecond );
-BENCHMARK( smoother_projection )
-    ->Args( { 20, 1 } )
-    ->Args( { 20, 0 } )
-    ->Args( { 40, 1 } )
-    ->Args( { 40, 0 } )
-    ->Unit( benchmark::kMillisecond );
-BENCHMARK( field_lines )->Arg( 20 )->Arg( 40 )->Unit( benchmark::kMillisecond );
+
+#define OSTREL_FRAME_FIELD_BENCHMARKS( nb_cells )                                             \
+    BENCHMARK( smoother_assembly )->Arg( nb_cells )->Unit( benchmark::kMillisecond );         \
+    BENCHMARK( smoother_solve )->Arg( nb_cells )->Unit( benchmark::kMillisecond );            \
+    BENCHMARK( smoother_projection )                                                          \
+        ->Args( { nb_cells, 1 } )                                                             \
+        ->Args( { nb_cells, 0 } )                                                             \
+        ->Unit( benchmark::kMillisecond );                                                    \
+    BENCHMARK( field_lines )->Arg( nb_cells )->Unit( benchmark::kMillisecond )
+
+OSTREL_FRAME_FIELD_BENCHMARKS( 20 );
+OSTREL_FRAME_FIELD_BENCHMARKS( 40 );
 
 BENCHMARK_MAIN();

@@ -106,15 +106,18 @@ namespace
     }
 } // namespace
 
-BENCHMARK( extract_hexahedra )
-    ->Arg( 0 )
-    ->Arg( 1 )
-    ->Iterations( 3 )
-    ->Unit( benchmark::kMillisecond );
-BENCHMARK( extract_quadrangles )
-    ->Arg( 0 )
-    ->Arg( 1 )
-    ->Iterations( 3 )
-    ->Unit( benchmark::kMillisecond );
+// Identity frames first, then smoothed ones, so that a single kept setup serves both steps.
+#define OSTREL_EXTRACTION_BENCHMARKS( smoothed )                                              \
+    BENCHMARK( extract_hexahedra )                                                            \
+        ->Arg( smoothed )                                                                     \
+        ->Iterations( 3 )                                                                     \
+        ->Unit( benchmark::kMillisecond );                                                    \
+    BENCHMARK( extract_quadrangles )                                                          \
+        ->Arg( smoothed )                                                                     \
+        ->Iterations( 3 )                                                                     \
+        ->Unit( benchmark::kMillisecond )
+
+OSTREL_EXTRACTION_BENCHMARKS( 0 );
+OSTREL_EXTRACTION_BENCHMARKS( 1 );
 
 BENCHMARK_MAIN();

@@ -84,6 +84,8 @@ namespace
     {
         ostrel::FenricScalarFunction::initialize();
         ostrel::Logger::set_level( ostrel::Logger::Level::warn );
+        // The peak of this case alone: grid, constraints and solve.
+        ostrel::bench::reset_peak_memory();
         Problem< dimension > problem{ side };
         index_t iterations{ 0 };
         index_t run{ 0 };
