@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
+#include <absl/hash/hash.h>
 #include <absl/types/optional.h>
 
 #include "lumivar/basic/attribute_manager.h"
+#include "lumivar/mesh/detail/counted_elements.h"
 #include "lumivar/mesh/lumivar_mesh_export.h"
 
 namespace ostrel
@@ -39,12 +41,12 @@ namespace ostrel
 
         index_t nb_edges() const
         {
-            return static_cast< index_t >( edges_.size() );
+            return edges_.size();
         }
 
         const std::array< index_t, 2 >& edge_vertices( index_t edge ) const
         {
-            return edges_[edge];
+            return edges_.element( edge );
         }
 
         // The edge joining the two vertices, given in either order, or nothing.
@@ -54,13 +56,22 @@ namespace ostrel
         // Reachable from const meshes: attributes may be added to a mesh given as const.
         AttributeManager& edge_attribute_manager() const
         {
-            return edge_attribute_manager_;
+            return edges_.attribute_manager();
         }
 
     private:
-        explicit SolidEdges( const SolidMesh< dimension >& mesh );
+        // An edge is found by its two vertices, lowest first, in one 64-bit key.
+        struct Traits
+        {
+            using Element = std::array< index_t, 2 >;
+            using Key = std::uint64_t;
+            using Hash = absl::Hash< Key >;
+            using Equal = std::equal_to< Key >;
 
-        static std::uint64_t key( const std::array< index_t, 2 >& vertices );
+            static Key key( const Element& vertices );
+        };
+
+        explicit SolidEdges( const SolidMesh< dimension >& mesh );
 
         // Counts one more use of each edge of the polyhedron, appending new edges.
         void add_polyhedron( const SolidMesh< dimension >& mesh, index_t polyhedron );
@@ -74,12 +85,6 @@ namespace ostrel
         void update_vertices( const std::vector< index_t >& old2new );
 
     private:
-        std::vector< std::array< index_t, 2 > > edges_;
-        // Number of polyhedron local edges on each edge.
-        std::vector< index_t > uses_;
-        // Number of entries of uses_ at 0: nothing to remove while it is 0.
-        index_t nb_unused_{ 0 };
-        absl::flat_hash_map< std::uint64_t, index_t > indices_;
-        mutable AttributeManager edge_attribute_manager_;
+        detail::CountedElements< Traits > edges_;
     };
 } // namespace ostrel

@@ -3,12 +3,12 @@
 #include <array>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
 #include <absl/hash/hash.h>
 #include <absl/types/optional.h>
 #include <absl/types/span.h>
 
 #include "lumivar/basic/attribute_manager.h"
+#include "lumivar/mesh/detail/counted_elements.h"
 #include "lumivar/mesh/lumivar_mesh_export.h"
 #include "lumivar/mesh/mesh_element.h"
 
@@ -40,7 +40,7 @@ namespace ostrel
 
         index_t nb_facets() const
         {
-            return static_cast< index_t >( facets_.size() );
+            return facets_.size();
         }
 
         PolyhedronFacetVertices facet_vertices( index_t facet ) const;
@@ -51,28 +51,38 @@ namespace ostrel
         // Reachable from const meshes: attributes may be added to a mesh given as const.
         AttributeManager& facet_attribute_manager() const
         {
-            return facet_attribute_manager_;
+            return facets_.attribute_manager();
         }
 
     private:
-        // Facet vertices sorted, NO_ID after the last one.
-        using Key = std::array< index_t, 4 >;
-
-        // Spelled out: the generic array comparison calls memcmp, a hot spot here.
-        struct KeyEqual
+        // A facet is stored as its vertices in its first polyhedron's order, NO_ID after the
+        // last one, and found by the same vertices sorted.
+        struct Traits
         {
-            bool operator()( const Key& a, const Key& b ) const
+            using Element = std::array< index_t, 4 >;
+            using Key = std::array< index_t, 4 >;
+            using Hash = absl::Hash< Key >;
+
+            // Spelled out: the generic array comparison calls memcmp, a hot spot here.
+            struct Equal
             {
-                return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
-            }
+                bool operator()( const Key& a, const Key& b ) const
+                {
+                    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+                }
+            };
+
+            // The vertices sorted, NO_ID after the last one (at most 4 are read).
+            static Key key( absl::Span< const index_t > vertices );
         };
 
         explicit SolidFacets( const SolidMesh< dimension >& mesh );
 
-        static Key key( absl::Span< const index_t > vertices );
-
+        // Counts one more use of each facet of the polyhedron, appending new facets.
         void add_polyhedron( const SolidMesh< dimension >& mesh, index_t polyhedron );
 
+        // Counts one use less of each facet of the polyhedron; unused facets stay until
+        // remove_unused.
         void remove_polyhedron( const SolidMesh< dimension >& mesh, index_t polyhedron );
 
         void remove_unused();
@@ -80,12 +90,6 @@ namespace ostrel
         void update_vertices( const std::vector< index_t >& old2new );
 
     private:
-        // Facet vertices in their first polyhedron's order, NO_ID after the last one.
-        std::vector< std::array< index_t, 4 > > facets_;
-        std::vector< index_t > uses_;
-        // Number of entries of uses_ at 0: nothing to remove while it is 0.
-        index_t nb_unused_{ 0 };
-        absl::flat_hash_map< Key, index_t, absl::Hash< Key >, KeyEqual > indices_;
-        mutable AttributeManager facet_attribute_manager_;
+        detail::CountedElements< Traits > facets_;
     };
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,26 @@ namespace
             const auto x = static_cast< double >( k );
             builder.create_point( Point3D{ { x, x * x, 0. } } );
         }
+    }
+
+    struct TriangleStrip
+    {
+        std::unique_ptr< ostrel::TriangulatedSurface3D > surface;
+        std::unique_ptr< ostrel::TriangulatedSurfaceBuilder3D > builder;
+    };
+
+    // Triangles (0 1 2), (2 1 3), (2 3 4) on the points of add_points, linked.
+    TriangleStrip three_triangle_strip()
+    {
+        TriangleStrip strip;
+        strip.surface = ostrel::TriangulatedSurface3D::create();
+        strip.builder = ostrel::TriangulatedSurfaceBuilder3D::create( *strip.surface );
+        add_points( *strip.builder, 5 );
+        strip.builder->create_triangle( { 0, 1, 2 } );
+        strip.builder->create_triangle( { 2, 1, 3 } );
+        strip.builder->create_triangle( { 2, 3, 4 } );
+        strip.builder->compute_polygon_adjacencies();
+        return strip;
     }
 
     void expect_vector_near( const Vector3D& actual, const Vector3D& expected )
@@ -226,13 +247,9 @@ namespace
 
     TEST( SurfaceMesh, DeletedPolygonsLeaveEmptyLinks )
     {
-        auto surface = ostrel::TriangulatedSurface3D::create();
-        auto builder = ostrel::TriangulatedSurfaceBuilder3D::create( *surface );
-        add_points( *builder, 5 );
-        builder->create_triangle( { 0, 1, 2 } );
-        builder->create_triangle( { 2, 1, 3 } );
-        builder->create_triangle( { 2, 3, 4 } );
-        builder->compute_polygon_adjacencies();
+        auto strip = three_triangle_strip();
+        auto& surface = strip.surface;
+        auto& builder = strip.builder;
         ASSERT_EQ( surface->polygon_adjacent( { 1, 0 } ), 0u );
         ASSERT_EQ( surface->polygon_adjacent( { 1, 2 } ), 2u );
         const auto old2new = builder->delete_polygons( { true, false, false } );
@@ -270,13 +287,9 @@ namespace
 
     TEST( SurfaceMesh, DeletedVerticesTakeTheirPolygons )
     {
-        auto surface = ostrel::TriangulatedSurface3D::create();
-        auto builder = ostrel::TriangulatedSurfaceBuilder3D::create( *surface );
-        add_points( *builder, 5 );
-        builder->create_triangle( { 0, 1, 2 } );
-        builder->create_triangle( { 2, 1, 3 } );
-        builder->create_triangle( { 2, 3, 4 } );
-        builder->compute_polygon_adjacencies();
+        auto strip = three_triangle_strip();
+        auto& surface = strip.surface;
+        auto& builder = strip.builder;
         const auto old2new = builder->delete_vertices( { true, false, false, false, false } );
         EXPECT_EQ( old2new, ( std::vector< index_t >{ NO_ID, 0, 1, 2, 3 } ) );
         ASSERT_EQ( surface->nb_polygons(), 2u );
