@@ -20,15 +20,15 @@ namespace
     using Access = ostrel::detail::FrameFieldSmootherAccess;
 
     // The box [0, 1]^3 of nb_cells^3 cubes, 6 tetrahedra each.
-    ostrel::testing::BoxModel box_model( index_t nb_cells )
+    ostrel::fixtures::BoxModel box_model( index_t nb_cells )
     {
-        ostrel::testing::BoxModelOptions options;
+        ostrel::fixtures::BoxModelOptions options;
         options.nb_cells = { { nb_cells, nb_cells, nb_cells } };
         options.cell_size = 1. / nb_cells;
         // Turned, so that the projection climbs from its reference rotations.
-        options.transform = ostrel::testing::RigidTransform::rotation_about_axis(
+        options.transform = ostrel::fixtures::RigidTransform::rotation_about_axis(
             ostrel::Vector3D{ { 1, 2, 3 } }, 0.6 );
-        return ostrel::testing::create_box_model( options );
+        return ostrel::fixtures::create_box_model( options );
     }
 
     // One box of each size, its frame field and a smoother that has run each step once,
@@ -46,7 +46,7 @@ namespace
             road_peak_mib = status_mib( "VmHWM" );
         }
 
-        ostrel::testing::BoxModel model;
+        ostrel::fixtures::BoxModel model;
         ostrel::FrameField frame_field;
         ostrel::FrameFieldSmoother smoother;
         // Peak resident size while the model, frame field and smoother are built and run.

@@ -26,9 +26,9 @@ namespace
         explicit Setup( bool smoothed )
         {
             ostrel::FenricFrameField::initialize();
-            ostrel::testing::BoxModelOptions options;
+            ostrel::fixtures::BoxModelOptions options;
             options.nb_cells = { { NB_CELLS, NB_CELLS, NB_CELLS } };
-            model = ostrel::testing::create_box_model( options );
+            model = ostrel::fixtures::create_box_model( options );
             frame_field = std::make_unique< ostrel::FrameField >( model.brep );
             if( smoothed )
             {
@@ -39,7 +39,7 @@ namespace
             parameterization->compute_parameterization( 1. );
         }
 
-        ostrel::testing::BoxModel model;
+        ostrel::fixtures::BoxModel model;
         std::unique_ptr< ostrel::FrameField > frame_field;
         std::unique_ptr< ostrel::FrameFieldParameterization > parameterization;
     };

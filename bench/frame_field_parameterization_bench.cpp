@@ -28,10 +28,10 @@ namespace
     void parameterization_box( benchmark::State& state )
     {
         ostrel::FenricFrameField::initialize();
-        ostrel::testing::BoxModelOptions options;
+        ostrel::fixtures::BoxModelOptions options;
         const auto nb_cells = static_cast< ostrel::index_t >( state.range( 0 ) );
         options.nb_cells = { { nb_cells, nb_cells, nb_cells } };
-        auto model = ostrel::testing::create_box_model( options );
+        auto model = ostrel::fixtures::create_box_model( options );
         ostrel::FrameField frame_field{ model.brep };
         ostrel::FrameFieldSmoother{ frame_field }.initialize_frame_field();
 

@@ -15,11 +15,11 @@ namespace
     void lscm_sphere_cap( benchmark::State& state )
     {
         ostrel::FenricSurface::initialize();
-        ostrel::testing::SphereCapOptions options;
+        ostrel::fixtures::SphereCapOptions options;
         options.cap_angle = 1.2;
         options.nb_sectors = static_cast< ostrel::index_t >( state.range( 0 ) );
         options.nb_rings = static_cast< ostrel::index_t >( state.range( 1 ) );
-        const auto cap = ostrel::testing::create_sphere_cap( options );
+        const auto cap = ostrel::fixtures::create_sphere_cap( options );
         // The attribute is created once, outside the measured runs.
         cap->vertex_attribute_manager()
             .find_or_create_attribute< ostrel::VariableAttribute, ostrel::Point2D >(

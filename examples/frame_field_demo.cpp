@@ -148,22 +148,22 @@ void run_frame_field_demo()
     std::cout << "== Frame field ==\n";
     ostrel::FenricFrameField::initialize();
 
-    ostrel::testing::BoxModelOptions tilted;
+    ostrel::fixtures::BoxModelOptions tilted;
     tilted.nb_cells = { { 16, 16, 16 } };
     tilted.cell_size = 0.25;
-    tilted.transform = ostrel::testing::RigidTransform::rotation_about_axis(
+    tilted.transform = ostrel::fixtures::RigidTransform::rotation_about_axis(
         ostrel::Vector3D{ { 1, 2, 3 } }, 0.6, ostrel::Vector3D{ { 5, 0, -2 } } );
-    auto tilted_box = ostrel::testing::create_box_model( tilted );
+    auto tilted_box = ostrel::fixtures::create_box_model( tilted );
     run( "tilted box, 16^3 cells", tilted_box.brep, tilted.cell_size );
 
-    ostrel::testing::BoxModelOptions two_boxes;
+    ostrel::fixtures::BoxModelOptions two_boxes;
     two_boxes.nb_cells = { { 8, 8, 8 } };
-    auto two_box = ostrel::testing::create_two_box_model( two_boxes );
+    auto two_box = ostrel::fixtures::create_two_box_model( two_boxes );
     run( "two boxes sharing a face, 2 x 8^3 cells", two_box.brep, two_boxes.cell_size );
 
     // Every vertex of a one-cell box is a Corner: its edges are split first.
-    ostrel::testing::BoxModelOptions one_cell;
+    ostrel::fixtures::BoxModelOptions one_cell;
     one_cell.nb_cells = { { 1, 1, 1 } };
-    auto one_cell_box = ostrel::testing::create_box_model( one_cell );
+    auto one_cell_box = ostrel::fixtures::create_box_model( one_cell );
     run( "one-cell box", one_cell_box.brep, one_cell.cell_size );
 }

@@ -97,20 +97,20 @@ void run_surface_demo()
               << "mean distortion" << std::setw( 15 ) << "max distortion" << "\n";
 
     // A jittered plane patch turned in space: conformal up to rounding.
-    ostrel::testing::TriangulatedPatchOptions patch;
+    ostrel::fixtures::TriangulatedPatchOptions patch;
     patch.nb_cells_x = 60;
     patch.nb_cells_y = 40;
     patch.cell_size = 0.05;
     patch.jitter = 0.2;
     patch.seed = 3;
-    patch.transform = ostrel::testing::RigidTransform::rotation_about_axis(
+    patch.transform = ostrel::fixtures::RigidTransform::rotation_about_axis(
         ostrel::Vector3D{ { 1, 2, 0.5 } }, 0.8, ostrel::Vector3D{ { 1, -2, 3 } } );
-    flatten( "tilted jittered patch", *ostrel::testing::create_triangulated_patch( patch ) );
+    flatten( "tilted jittered patch", *ostrel::fixtures::create_triangulated_patch( patch ) );
 
     // A sphere cap cannot be flattened without distortion; LSCM spreads it.
-    ostrel::testing::SphereCapOptions cap;
+    ostrel::fixtures::SphereCapOptions cap;
     cap.cap_angle = 1.2;
     cap.nb_rings = 40;
     cap.nb_sectors = 96;
-    flatten( "sphere cap (69 degrees)", *ostrel::testing::create_sphere_cap( cap ) );
+    flatten( "sphere cap (69 degrees)", *ostrel::fixtures::create_sphere_cap( cap ) );
 }

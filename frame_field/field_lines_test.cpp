@@ -24,18 +24,18 @@ namespace
     using ostrel::index_t;
     using ostrel::local_index_t;
     using ostrel::Vector3D;
-    using ostrel::testing::RigidTransform;
+    using ostrel::fixtures::RigidTransform;
 
     constexpr index_t POINTS_PER_LINE = 11;
 
-    ostrel::testing::BoxModel box_model(
+    ostrel::fixtures::BoxModel box_model(
         index_t nb_cells, const RigidTransform& transform = RigidTransform{} )
     {
-        ostrel::testing::BoxModelOptions options;
+        ostrel::fixtures::BoxModelOptions options;
         options.nb_cells = { { nb_cells, nb_cells, nb_cells } };
         options.cell_size = 0.5;
         options.transform = transform;
-        return ostrel::testing::create_box_model( options );
+        return ostrel::fixtures::create_box_model( options );
     }
 
     // Sum of the six edge lengths of every tetrahedron over six per tetrahedron.
@@ -165,14 +165,14 @@ namespace
         {
             const auto& ends = curve->edge_vertices( e );
             const Vector3D move{ curve->point( ends[0] ), curve->point( ends[1] ) };
-            EXPECT_GT( ostrel::testing::best_alignment( box_frame, move ), 1. - 1e-6 ) << e;
+            EXPECT_GT( ostrel::fixtures::best_alignment( box_frame, move ), 1. - 1e-6 ) << e;
         }
     }
 
     // Every vertex of a lone tetrahedron is on the boundary: no seed.
     TEST( FieldLines, SingleTetrahedronGivesNoLine )
     {
-        auto model = ostrel::testing::create_tetrahedron_model( {} );
+        auto model = ostrel::fixtures::create_tetrahedron_model( {} );
         const FrameField frame_field{ model.brep };
         expect_empty( *FieldLines{ frame_field }.compute_lines() );
     }

@@ -36,7 +36,6 @@
 namespace
 {
     using namespace ostrel;
-    namespace fixtures = ostrel::testing;
     using fixtures::RigidTransform;
     using Access = detail::FrameFieldParameterizationAccess;
     using GridKey = std::array< long, 3 >;

@@ -36,7 +36,6 @@ namespace
     using namespace ostrel;
     using detail::parameterization_corners_attribute_name;
     using detail::parameterization_singularities_attribute_name;
-    namespace fixtures = ostrel::testing;
     using fixtures::RigidTransform;
     using Access = detail::FrameFieldParameterizationAccess;
     using BlockCorners = std::array< Point3D, 4 >;

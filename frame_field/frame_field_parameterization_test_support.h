@@ -19,7 +19,7 @@
 // Fixtures and checks shared by the parameterization tests.
 namespace ostrel
 {
-    namespace testing
+    namespace fixtures
     {
         inline BoxModel parameterization_box( const std::array< index_t, 3 >& nb_cells,
             double cell_size,
@@ -115,5 +115,5 @@ namespace ostrel
             }
             return error;
         }
-    } // namespace testing
+    } // namespace fixtures
 } // namespace ostrel

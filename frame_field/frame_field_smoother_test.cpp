@@ -28,20 +28,20 @@ namespace
     using ostrel::LumivarException;
     using ostrel::Vector3D;
     using Access = ostrel::detail::FrameFieldSmootherAccess;
-    using ostrel::testing::RigidTransform;
+    using ostrel::fixtures::RigidTransform;
 
     constexpr const char* UNLINKED_SURFACE_VERTEX =
         "[FrameFieldSmoother::collect_boundary_constraints] Every Surface vertex must be "
         "linked to a vertex of the frame field";
 
-    ostrel::testing::BoxModel box_model( index_t nb_cells, const RigidTransform& transform )
+    ostrel::fixtures::BoxModel box_model( index_t nb_cells, const RigidTransform& transform )
     {
-        ostrel::testing::BoxModelOptions options;
+        ostrel::fixtures::BoxModelOptions options;
         options.nb_cells = { { nb_cells, nb_cells, nb_cells } };
         options.transform = transform;
         options.shuffle = true;
         options.seed = 5;
-        return ostrel::testing::create_box_model( options );
+        return ostrel::fixtures::create_box_model( options );
     }
 
     std::vector< Frame3D > frames_of( const FrameField& frame_field )
@@ -89,10 +89,10 @@ namespace
             for( index_t v = 0; v < frame_field.solid().nb_vertices(); v++ )
             {
                 const auto& frame = frame_field.frame( v );
-                EXPECT_LT( ostrel::testing::orthonormality_error( frame ), 1e-9 ) << v;
+                EXPECT_LT( ostrel::fixtures::orthonormality_error( frame ), 1e-9 ) << v;
                 for( local_index_t d = 0; d < 3; d++ )
                 {
-                    EXPECT_GT( ostrel::testing::best_alignment(
+                    EXPECT_GT( ostrel::fixtures::best_alignment(
                                    box_frame, frame.direction( d ) ),
                         1. - 1e-6 )
                         << v << " " << static_cast< int >( d );
@@ -117,9 +117,9 @@ namespace
             {
                 nb_downward++;
             }
-            EXPECT_GT( ostrel::testing::best_alignment(
+            EXPECT_GT( ostrel::fixtures::best_alignment(
                            frame_field.frame( constraint.vertex ), constraint.normal ),
-                ostrel::testing::ONE_DEGREE_COSINE )
+                ostrel::fixtures::ONE_DEGREE_COSINE )
                 << constraint.vertex;
         }
         // Downward normals are met too.
@@ -243,7 +243,7 @@ namespace
     // identity.
     TEST( FrameFieldSmoother, WithoutConstraintsEveryFrameIsTheIdentity )
     {
-        auto model = ostrel::testing::create_tetrahedron_model( {} );
+        auto model = ostrel::fixtures::create_tetrahedron_model( {} );
         FrameField frame_field{ model.brep };
         const auto nb_vertices = frame_field.solid().nb_vertices();
         for( index_t v = 0; v < nb_vertices; v++ )
@@ -279,9 +279,9 @@ namespace
         Access::project( smoother );
         for( const auto& constraint : Access::constraints( smoother ) )
         {
-            EXPECT_GT( ostrel::testing::best_alignment(
+            EXPECT_GT( ostrel::fixtures::best_alignment(
                            frame_field.frame( constraint.vertex ), constraint.normal ),
-                ostrel::testing::ONE_DEGREE_COSINE );
+                ostrel::fixtures::ONE_DEGREE_COSINE );
         }
     }
 

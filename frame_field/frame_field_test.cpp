@@ -40,13 +40,13 @@ namespace
     constexpr const char* UNLINKED_VERTEX =
         "[FrameField] Every Block vertex must be linked to a unique vertex";
 
-    ostrel::testing::BoxModel box_model( index_t nx, index_t ny, index_t nz, bool shuffle )
+    ostrel::fixtures::BoxModel box_model( index_t nx, index_t ny, index_t nz, bool shuffle )
     {
-        ostrel::testing::BoxModelOptions options;
+        ostrel::fixtures::BoxModelOptions options;
         options.nb_cells = { { nx, ny, nz } };
         options.shuffle = shuffle;
         options.seed = 11;
-        return ostrel::testing::create_box_model( options );
+        return ostrel::fixtures::create_box_model( options );
     }
 
     std::string construction_error( BRep& brep )
@@ -232,29 +232,29 @@ namespace
         const auto& mesh = block.get_mesh();
         for( index_t t = 0; t < mesh.nb_polyhedra(); t++ )
         {
-            EXPECT_GE( ostrel::testing::nb_corner_vertices( model.brep, block, t ), 2u );
+            EXPECT_GE( ostrel::fixtures::nb_corner_vertices( model.brep, block, t ), 2u );
         }
         const FrameField frame_field{ model.brep };
         EXPECT_GT( mesh.nb_polyhedra(), 6u );
         for( index_t t = 0; t < mesh.nb_polyhedra(); t++ )
         {
-            EXPECT_LE( ostrel::testing::nb_corner_vertices( model.brep, block, t ), 1u ) << t;
-            EXPECT_GT( ostrel::testing::tetrahedron_volume( mesh, t ), 0. ) << t;
+            EXPECT_LE( ostrel::fixtures::nb_corner_vertices( model.brep, block, t ), 1u ) << t;
+            EXPECT_GT( ostrel::fixtures::tetrahedron_volume( mesh, t ), 0. ) << t;
         }
-        EXPECT_NEAR( ostrel::testing::total_volume( mesh ), 1., 1e-12 );
+        EXPECT_NEAR( ostrel::fixtures::total_volume( mesh ), 1., 1e-12 );
         const auto& solid = frame_field.solid();
         EXPECT_EQ( solid.nb_vertices(), model.brep.nb_unique_vertices() );
         EXPECT_GT( solid.nb_vertices(), 8u );
         EXPECT_EQ( solid.nb_polyhedra(), mesh.nb_polyhedra() );
-        EXPECT_NEAR( ostrel::testing::total_volume( solid ), 1., 1e-12 );
+        EXPECT_NEAR( ostrel::fixtures::total_volume( solid ), 1., 1e-12 );
         expect_identity_frames( frame_field );
     }
 
     TEST( FrameField, MergesTwoBlocksSharingAFace )
     {
-        ostrel::testing::BoxModelOptions options;
+        ostrel::fixtures::BoxModelOptions options;
         options.nb_cells = { { 2, 2, 2 } };
-        auto model = ostrel::testing::create_two_box_model( options );
+        auto model = ostrel::fixtures::create_two_box_model( options );
         const auto& block0 = model.brep.block( model.blocks[0] );
         const auto& block1 = model.brep.block( model.blocks[1] );
         // Grid point (2, 1, 1) lies on the common face; move its copy in Block 1 so that
@@ -327,7 +327,7 @@ namespace
     {
         BRep brep;
         BRepBuilder builder{ brep };
-        auto box = ostrel::testing::create_tetrahedral_box( 1 );
+        auto box = ostrel::fixtures::create_tetrahedral_box( 1 );
         std::array< Point3D, 8 > points;
         for( index_t v = 0; v < 8; v++ )
         {
@@ -371,8 +371,8 @@ namespace
         EXPECT_GT( mesh.nb_polyhedra(), 6u );
         for( index_t t = 0; t < mesh.nb_polyhedra(); t++ )
         {
-            EXPECT_GT( ostrel::testing::tetrahedron_volume( mesh, t ), 0. ) << t;
+            EXPECT_GT( ostrel::fixtures::tetrahedron_volume( mesh, t ), 0. ) << t;
         }
-        EXPECT_NEAR( ostrel::testing::total_volume( mesh ), 1., 1e-12 );
+        EXPECT_NEAR( ostrel::fixtures::total_volume( mesh ), 1., 1e-12 );
     }
 } // namespace

@@ -13,7 +13,7 @@
 // Checks shared by the frame-field tests.
 namespace ostrel
 {
-    namespace testing
+    namespace fixtures
     {
         constexpr double ONE_DEGREE_COSINE = 0.99984769515639127;
 
@@ -88,5 +88,5 @@ namespace ostrel
             }
             return error;
         }
-    } // namespace testing
+    } // namespace fixtures
 } // namespace ostrel

@@ -15,7 +15,7 @@
 namespace
 {
     using namespace ostrel;
-    namespace test = ostrel::testing;
+    namespace test = ostrel::fixtures;
     using Level = Logger::Level;
     using test::ComputerType;
 

@@ -11,7 +11,7 @@
 namespace
 {
     using namespace ostrel;
-    namespace test = ostrel::testing;
+    namespace test = ostrel::fixtures;
 
     TEST( RegularGridFDMCurvatureMinimization, DirectionWeightsAreInverseSquaredStepLengths )
     {

@@ -13,7 +13,7 @@
 namespace
 {
     using namespace ostrel;
-    namespace test = ostrel::testing;
+    namespace test = ostrel::fixtures;
     using test::ComputerType;
 
     bool is_boundary_free( ComputerType type )

@@ -11,7 +11,7 @@
 namespace
 {
     using namespace ostrel;
-    namespace test = ostrel::testing;
+    namespace test = ostrel::fixtures;
 
     std::unique_ptr< RegularGrid2D > grid_5_by_4()
     {

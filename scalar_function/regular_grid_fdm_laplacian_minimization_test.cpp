@@ -10,7 +10,7 @@
 namespace
 {
     using namespace ostrel;
-    namespace test = ostrel::testing;
+    namespace test = ostrel::fixtures;
 
     std::unique_ptr< RegularGrid2D > grid_4_by_3()
     {

@@ -19,7 +19,7 @@
 
 namespace ostrel
 {
-    namespace testing
+    namespace fixtures
     {
         using ComputerType = RegularGridScalarFunctionComputerType;
 
@@ -124,5 +124,5 @@ namespace ostrel
             lengths.fill( 1. );
             return RegularGrid< dimension >::create( Point< dimension >{}, nb_vertices, lengths );
         }
-    } // namespace testing
+    } // namespace fixtures
 } // namespace ostrel

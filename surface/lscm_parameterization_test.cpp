@@ -17,7 +17,7 @@ namespace
     using ostrel::index_t;
     using ostrel::Point2D;
     using ostrel::Point3D;
-    using ostrel::testing::create_triangulated_surface;
+    using ostrel::fixtures::create_triangulated_surface;
 
     constexpr auto FIND_OR_CREATE_MESSAGE =
         "[AttributeManager::find_or_create_attribute] Do not instantiate an attribute if an "
@@ -91,16 +91,16 @@ namespace
 
     TEST_F( ComputeLSCMParameterization, TiltedPlanarPatchIsMappedBySimilarity )
     {
-        ostrel::testing::TriangulatedPatchOptions options;
+        ostrel::fixtures::TriangulatedPatchOptions options;
         options.nb_cells_x = 6;
         options.nb_cells_y = 4;
         options.cell_size = 0.5;
         options.jitter = 0.2;
         options.seed = 7;
-        const auto flat = ostrel::testing::create_triangulated_patch( options );
-        options.transform = ostrel::testing::RigidTransform::rotation_about_axis(
+        const auto flat = ostrel::fixtures::create_triangulated_patch( options );
+        options.transform = ostrel::fixtures::RigidTransform::rotation_about_axis(
             ostrel::Vector3D{ { 1, -2, 0.5 } }, 0.9, ostrel::Vector3D{ { 3, -1, 2 } } );
-        const auto tilted = ostrel::testing::create_triangulated_patch( options );
+        const auto tilted = ostrel::fixtures::create_triangulated_patch( options );
 
         std::vector< Point2D > reference;
         for( index_t v = 0; v < flat->nb_vertices(); v++ )
@@ -114,12 +114,12 @@ namespace
 
     TEST_F( ComputeLSCMParameterization, FoldedStripIsMappedBySimilarityOfItsUnfolding )
     {
-        ostrel::testing::FoldedStripOptions options;
+        ostrel::fixtures::FoldedStripOptions options;
         options.nb_cells_along = 12;
         options.nb_cells_across = 3;
         options.cells_per_panel = 3;
         options.fold_angle = 0.7;
-        const auto strip = ostrel::testing::create_folded_strip( options );
+        const auto strip = ostrel::fixtures::create_folded_strip( options );
         ostrel::compute_LSCM_parameterization( *strip.surface, "uv" );
         expect_direct_similarity(
             *strip.surface, strip.unfolded, uv_values( *strip.surface, "uv" ) );
@@ -127,11 +127,11 @@ namespace
 
     TEST_F( ComputeLSCMParameterization, SphereCapIsMappedWithoutTurningTriangles )
     {
-        ostrel::testing::SphereCapOptions options;
+        ostrel::fixtures::SphereCapOptions options;
         options.cap_angle = 1.2;
         options.nb_rings = 6;
         options.nb_sectors = 16;
-        const auto cap = ostrel::testing::create_sphere_cap( options );
+        const auto cap = ostrel::fixtures::create_sphere_cap( options );
         ostrel::compute_LSCM_parameterization( *cap, "uv" );
         const auto uv = uv_values( *cap, "uv" );
         for( index_t t = 0; t < cap->nb_polygons(); t++ )
@@ -143,9 +143,9 @@ namespace
     TEST_F( ComputeLSCMParameterization, VertexOfNoTriangleKeepsItsProjection )
     {
         // In the plane z = 0 the plane coordinates are ((x + y), (y - x)) / sqrt(2).
-        ostrel::testing::TriangulatedPatchOptions options;
+        ostrel::fixtures::TriangulatedPatchOptions options;
         options.jitter = 0.1;
-        auto patch = ostrel::testing::create_triangulated_patch( options );
+        auto patch = ostrel::fixtures::create_triangulated_patch( options );
         ostrel::TriangulatedSurfaceBuilder3D::create( *patch )->create_point(
             Point3D{ { 7, 3, 5 } } );
         const auto unused = patch->nb_vertices() - 1;
@@ -158,8 +158,8 @@ namespace
 
     TEST_F( ComputeLSCMParameterization, AttributeIsReusedAndOverwritten )
     {
-        ostrel::testing::SphereCapOptions options;
-        const auto cap = ostrel::testing::create_sphere_cap( options );
+        ostrel::fixtures::SphereCapOptions options;
+        const auto cap = ostrel::fixtures::create_sphere_cap( options );
         auto& manager = cap->vertex_attribute_manager();
         const auto existing =
             manager.find_or_create_attribute< ostrel::VariableAttribute, Point2D >(
@@ -182,8 +182,8 @@ namespace
 
     TEST_F( ComputeLSCMParameterization, AttributeOfAnotherTypeIsLeftAlone )
     {
-        ostrel::testing::SphereCapOptions options;
-        const auto cap = ostrel::testing::create_sphere_cap( options );
+        ostrel::fixtures::SphereCapOptions options;
+        const auto cap = ostrel::fixtures::create_sphere_cap( options );
         const auto weights = cap->vertex_attribute_manager()
                                  .find_or_create_attribute< ostrel::VariableAttribute, double >(
                                      "uv", 0.5 );

@@ -21,7 +21,6 @@
 namespace
 {
     using namespace ostrel;
-    namespace fixtures = ostrel::testing;
     using detail::FrameFieldParameterizationImpl;
     using detail::ParameterizationComputation;
 

@@ -18,7 +18,6 @@
 namespace
 {
     using namespace ostrel;
-    namespace fixtures = ostrel::testing;
     using detail::shared_integer_axis;
     using Access = detail::FrameFieldParameterizationAccess;
 

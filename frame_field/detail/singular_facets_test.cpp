@@ -18,7 +18,6 @@
 namespace
 {
     using namespace ostrel;
-    namespace fixtures = ostrel::testing;
     using Values = std::vector< std::array< double, 3 > >;
 
     constexpr double PI{ 3.14159265358979323846 };

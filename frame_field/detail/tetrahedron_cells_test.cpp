@@ -314,11 +314,11 @@ namespace
             { "own charts, cubes of two cells", 4, 2., true, false },
             { "own charts, box moved", 3, 1., true, true },
         };
-        const auto motion = ostrel::testing::RigidTransform::rotation_about_axis(
+        const auto motion = ostrel::fixtures::RigidTransform::rotation_about_axis(
             Vector3D{ { -1., 2., 0.5 } }, 1.1, Vector3D{ { 3., 0., -2. } } );
         for( const auto& test : cases )
         {
-            Block block{ ostrel::testing::create_tetrahedral_box( test.nb_cells ) };
+            Block block{ ostrel::fixtures::create_tetrahedral_box( test.nb_cells ) };
             const auto& mesh = *block.mesh;
             std::vector< Point3D > grid;
             for( index_t v = 0; v < mesh.nb_vertices(); v++ )
@@ -412,7 +412,7 @@ namespace
 
     TEST( FindBlockCell, TetrahedronWithASingularFacetRejectsTheCubesThatReachIt )
     {
-        Block block{ ostrel::testing::create_tetrahedral_box( 3 ) };
+        Block block{ ostrel::fixtures::create_tetrahedral_box( 3 ) };
         const auto& mesh = *block.mesh;
         for( index_t t = 0; t < mesh.nb_polyhedra(); t++ )
         {

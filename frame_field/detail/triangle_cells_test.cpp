@@ -41,7 +41,7 @@ namespace
     {
         Surface( const std::vector< Point3D >& points,
             const std::vector< std::array< index_t, 3 > >& triangles )
-            : mesh{ ostrel::testing::create_triangulated_surface( points, triangles ) },
+            : mesh{ ostrel::fixtures::create_triangulated_surface( points, triangles ) },
               attributes{ detail::create_surface_parameterization_attributes( *mesh ) }
         {
         }
@@ -259,7 +259,7 @@ namespace
     {
         constexpr index_t n = 4;
         const std::set< index_t > reversed{ 3, 10, 17, 22, 31 };
-        const auto motion = ostrel::testing::RigidTransform::rotation_about_axis(
+        const auto motion = ostrel::fixtures::RigidTransform::rotation_about_axis(
             Vector3D{ { 1., 2., 3. } }, 0.7, Vector3D{ { 5., -1., 2. } } );
         std::mt19937 random{ 11 };
         std::uniform_real_distribution< double > jitter{ -0.2, 0.2 };

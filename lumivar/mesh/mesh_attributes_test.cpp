@@ -264,13 +264,13 @@ namespace
     {
         std::vector< ElementKind > kinds;
         kinds.push_back( curve_edges() );
-        ostrel::testing::TriangulatedPatchOptions patch;
+        ostrel::fixtures::TriangulatedPatchOptions patch;
         patch.nb_cells_x = 3;
         patch.nb_cells_y = 2;
         patch.jitter = 0.2;
         kinds.push_back(
             surface_polygons< ostrel::TriangulatedSurface3D, ostrel::TriangulatedSurfaceBuilder3D >(
-                ostrel::testing::create_triangulated_patch( patch ),
+                ostrel::fixtures::create_triangulated_patch( patch ),
                 "TriangulatedSurface3D polygons" ) );
         kinds.push_back(
             surface_polygons< ostrel::PolygonalSurface2D, ostrel::PolygonalSurfaceBuilder2D >(
@@ -281,7 +281,7 @@ namespace
         };
         for( const auto& element : elements )
         {
-            kinds.push_back( solid_elements( ostrel::testing::create_tetrahedral_box( 2 ),
+            kinds.push_back( solid_elements( ostrel::fixtures::create_tetrahedral_box( 2 ),
                 element.first, "TetrahedralSolid3D " + element.second ) );
             kinds.push_back(
                 solid_elements( cube_row(), element.first, "HybridSolid3D " + element.second ) );
@@ -414,13 +414,13 @@ namespace
             std::move( curve ), "EdgedCurve2D" ) );
         cases.push_back(
             vertex_case< ostrel::TriangulatedSurface3D, ostrel::TriangulatedSurfaceBuilder3D >(
-                ostrel::testing::create_triangulated_patch( {} ), "TriangulatedSurface3D" ) );
+                ostrel::fixtures::create_triangulated_patch( {} ), "TriangulatedSurface3D" ) );
         cases.push_back(
             vertex_case< ostrel::PolygonalSurface2D, ostrel::PolygonalSurfaceBuilder2D >(
                 quad_grid(), "PolygonalSurface2D" ) );
         cases.push_back(
             vertex_case< ostrel::TetrahedralSolid3D, ostrel::TetrahedralSolidBuilder3D >(
-                ostrel::testing::create_tetrahedral_box( 1 ), "TetrahedralSolid3D" ) );
+                ostrel::fixtures::create_tetrahedral_box( 1 ), "TetrahedralSolid3D" ) );
         cases.push_back( vertex_case< ostrel::HybridSolid3D, ostrel::HybridSolidBuilder3D >(
             cube_row(), "HybridSolid3D" ) );
         for( const auto& test : cases )

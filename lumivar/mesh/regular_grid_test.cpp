@@ -258,7 +258,7 @@ namespace
         ASSERT_EQ( cells.size(), 1u );
         EXPECT_EQ( cells[0], ( std::array< index_t, 2 >{ { 1, 0 } } ) );
 
-        const auto grid3 = ostrel::testing::create_anisotropic_grid< 3 >( { { 4, 3, 3 } } );
+        const auto grid3 = ostrel::fixtures::create_anisotropic_grid< 3 >( { { 4, 3, 3 } } );
         for( index_t v = 0; v < grid3->nb_vertices(); v++ )
         {
             const auto cells3 = grid3->cells( grid3->point( v ) );
@@ -270,7 +270,7 @@ namespace
     template < index_t D >
     void check_shape_functions( const ostrel::RegularGrid< D >& grid )
     {
-        const auto samples = ostrel::testing::scattered_constraint_samples< D >(
+        const auto samples = ostrel::fixtures::scattered_constraint_samples< D >(
             grid, 50, []( const ostrel::Point< D >& ) { return 0.; }, 7 );
         // A D-linear function: constant, linear and product terms.
         const auto multilinear = []( const ostrel::Point< D >& p ) {
@@ -331,9 +331,9 @@ namespace
 
     TEST( RegularGrid, ShapeFunctionsInterpolateMultilinearFunctions )
     {
-        check_shape_functions( *ostrel::testing::create_anisotropic_grid< 2 >( { { 6, 4 } } ) );
+        check_shape_functions( *ostrel::fixtures::create_anisotropic_grid< 2 >( { { 6, 4 } } ) );
         check_shape_functions(
-            *ostrel::testing::create_anisotropic_grid< 3 >( { { 4, 3, 5 } } ) );
+            *ostrel::fixtures::create_anisotropic_grid< 3 >( { { 4, 3, 5 } } ) );
         check_shape_functions( *RegularGrid2D::create(
             Point2D{ { 0.1, -0.7 } }, { { 7, 5 } }, { { 0.1, 0.3 } } ) );
 

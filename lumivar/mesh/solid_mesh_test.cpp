@@ -313,7 +313,7 @@ namespace
 
     TEST( SolidMesh, DeletedPolyhedraLeaveEmptyLinks )
     {
-        const auto box = ostrel::testing::create_tetrahedral_box( 2 );
+        const auto box = ostrel::fixtures::create_tetrahedral_box( 2 );
         auto builder = ostrel::TetrahedralSolidBuilder3D::create( *box );
         const auto nb = box->nb_polyhedra();
         std::vector< bool > to_delete( nb, false );
@@ -495,7 +495,7 @@ namespace
 
     TEST( SolidMesh, EnabledEdgesAndFacetsStayValid )
     {
-        const auto box = ostrel::testing::create_tetrahedral_box( 2 );
+        const auto box = ostrel::fixtures::create_tetrahedral_box( 2 );
         box->enable_edges();
         box->enable_facets();
         // 54 cell sides, 36 face diagonals, 8 cell diagonals; 48 tetrahedra with 48 facets

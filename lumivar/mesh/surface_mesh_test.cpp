@@ -218,7 +218,7 @@ namespace
 
     TEST( SurfaceMesh, AdjacentEdgeIsTheSameEdgeSeenFromTheNeighbour )
     {
-        const auto patch = ostrel::testing::create_triangulated_patch( {} );
+        const auto patch = ostrel::fixtures::create_triangulated_patch( {} );
         index_t nb_shared{ 0 };
         for( index_t t = 0; t < patch->nb_polygons(); t++ )
         {
@@ -344,15 +344,15 @@ namespace
 
     TEST( SurfaceMesh, VertexNormalsOfATiltedPatch )
     {
-        ostrel::testing::TriangulatedPatchOptions options;
+        ostrel::fixtures::TriangulatedPatchOptions options;
         options.nb_cells_x = 5;
         options.nb_cells_y = 3;
         options.cell_size = 0.5;
         options.jitter = 0.2;
         options.seed = 7;
-        options.transform = ostrel::testing::RigidTransform::rotation_about_axis(
+        options.transform = ostrel::fixtures::RigidTransform::rotation_about_axis(
             Vector3D{ { 1, 2, 0.5 } }, 0.7, Vector3D{ { 10, -3, 2 } } );
-        const auto patch = ostrel::testing::create_triangulated_patch( options );
+        const auto patch = ostrel::fixtures::create_triangulated_patch( options );
         const auto normal = options.transform.rotate( Vector3D{ { 0, 0, 1 } } );
         for( index_t v = 0; v < patch->nb_vertices(); v++ )
         {

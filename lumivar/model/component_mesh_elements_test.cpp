@@ -14,8 +14,8 @@ namespace
 {
     using ostrel::BRep;
     using ostrel::index_t;
-    using ostrel::testing::BoxModel;
-    using ostrel::testing::BoxModelOptions;
+    using ostrel::fixtures::BoxModel;
+    using ostrel::fixtures::BoxModelOptions;
 
     BoxModelOptions shuffled( std::array< index_t, 3 > nb_cells )
     {
@@ -23,7 +23,7 @@ namespace
         options.nb_cells = nb_cells;
         options.shuffle = true;
         options.seed = 3;
-        options.transform = ostrel::testing::RigidTransform::rotation_about_axis(
+        options.transform = ostrel::fixtures::RigidTransform::rotation_about_axis(
             ostrel::Vector3D{ { -1, 0.5, 2 } }, 1.1, ostrel::Vector3D{ { 2, 1, 0 } } );
         return options;
     }
@@ -94,7 +94,7 @@ namespace
         for( const auto& nb_cells :
             { std::array< index_t, 3 >{ 1, 1, 1 }, std::array< index_t, 3 >{ 3, 2, 2 } } )
         {
-            const auto model = ostrel::testing::create_box_model( shuffled( nb_cells ) );
+            const auto model = ostrel::fixtures::create_box_model( shuffled( nb_cells ) );
             const auto& brep = model.brep;
             const auto& block = brep.block( model.blocks[0] );
             for( const auto& surface : brep.surfaces() )
@@ -117,7 +117,7 @@ namespace
     {
         // The shared Surface is outward of Block 0, so inward of Block 1: there the listed
         // vertices run against the facet's own order.
-        const auto model = ostrel::testing::create_two_box_model( shuffled( { 2, 2, 1 } ) );
+        const auto model = ostrel::fixtures::create_two_box_model( shuffled( { 2, 2, 1 } ) );
         const auto& brep = model.brep;
         const auto& shared = brep.surface( model.surfaces[1] );
         for( index_t b = 0; b < 2; b++ )
@@ -143,7 +143,7 @@ namespace
     TEST( BlockVerticesFromSurfacePolygon, TwoFacetsForAnEmbeddedSurface )
     {
         const auto model =
-            ostrel::testing::create_embedded_surface_model( shuffled( { 2, 4, 3 } ) );
+            ostrel::fixtures::create_embedded_surface_model( shuffled( { 2, 4, 3 } ) );
         const auto& brep = model.brep;
         const auto& block = brep.block( model.blocks[0] );
         const auto& inside = brep.surface( model.surfaces[6] );
@@ -163,7 +163,7 @@ namespace
 
     TEST( BlockVerticesFromSurfacePolygon, UnlinkedVertexAndBadArguments )
     {
-        auto model = ostrel::testing::create_box_model( shuffled( { 1, 1, 1 } ) );
+        auto model = ostrel::fixtures::create_box_model( shuffled( { 1, 1, 1 } ) );
         const auto& brep = model.brep;
         const auto& block = brep.block( model.blocks[0] );
         const auto& surface = brep.surface( model.surfaces[2] );
@@ -174,7 +174,7 @@ namespace
             ostrel::block_vertices_from_surface_polygon( brep, block, surface, 0 ).empty() );
         EXPECT_THROW( ostrel::block_vertices_from_surface_polygon( brep, block, surface, 2 ),
             ostrel::LumivarException );
-        const auto other = ostrel::testing::create_box_model( shuffled( { 1, 1, 1 } ) );
+        const auto other = ostrel::fixtures::create_box_model( shuffled( { 1, 1, 1 } ) );
         EXPECT_THROW( ostrel::block_vertices_from_surface_polygon(
                           brep, other.brep.block( other.blocks[0] ), surface, 0 ),
             ostrel::LumivarException );
@@ -182,7 +182,7 @@ namespace
 
     TEST( SurfaceVerticesFromLineEdge, FollowsTheLineEdgeOnTheBox )
     {
-        const auto model = ostrel::testing::create_box_model( shuffled( { 3, 1, 2 } ) );
+        const auto model = ostrel::fixtures::create_box_model( shuffled( { 3, 1, 2 } ) );
         const auto& brep = model.brep;
         index_t nb_against{ 0 };
         for( const auto& line : brep.lines() )
@@ -308,7 +308,7 @@ namespace
 
     TEST( SurfaceVerticesFromLineEdge, NothingForAnUnrelatedOrUnlinkedEdge )
     {
-        const auto model = ostrel::testing::create_box_model( shuffled( { 2, 2, 2 } ) );
+        const auto model = ostrel::fixtures::create_box_model( shuffled( { 2, 2, 2 } ) );
         const auto& brep = model.brep;
         // Line 0 runs along x at y = 0, z = 0: not on the face x = 0 (Surface 0) but for
         // its first vertex.

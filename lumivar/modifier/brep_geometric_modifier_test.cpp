@@ -26,7 +26,6 @@
 namespace
 {
     using namespace ostrel;
-    namespace fixtures = ostrel::testing;
 
     using Key3 = std::array< index_t, 3 >;
     using Key2 = std::array< index_t, 2 >;

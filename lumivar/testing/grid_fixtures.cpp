@@ -4,7 +4,7 @@
 
 namespace ostrel
 {
-    namespace testing
+    namespace fixtures
     {
         template < index_t dimension >
         std::unique_ptr< RegularGrid< dimension > > create_anisotropic_grid(
@@ -65,5 +65,5 @@ namespace ostrel
             index_t,
             const std::function< double( const Point< 3 >& ) >&,
             std::uint64_t );
-    } // namespace testing
+    } // namespace fixtures
 } // namespace ostrel

@@ -11,7 +11,7 @@
 
 namespace ostrel
 {
-    namespace testing
+    namespace fixtures
     {
         // A grid with the given vertex counts and different cell lengths along the axes:
         // origin (-1, 0.5, 2) and cell lengths (0.5, 1.25, 0.75), cut to D values.
@@ -35,5 +35,5 @@ namespace ostrel
             index_t nb_samples,
             const std::function< double( const Point< dimension >& ) >& function,
             std::uint64_t seed );
-    } // namespace testing
+    } // namespace fixtures
 } // namespace ostrel

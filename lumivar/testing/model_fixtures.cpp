@@ -16,7 +16,7 @@
 
 namespace ostrel
 {
-    namespace testing
+    namespace fixtures
     {
         namespace
         {
@@ -742,5 +742,5 @@ namespace ostrel
             }
             return model;
         }
-    } // namespace testing
+    } // namespace fixtures
 } // namespace ostrel

@@ -11,7 +11,7 @@
 
 namespace ostrel
 {
-    namespace testing
+    namespace fixtures
     {
         struct BoxModelOptions
         {
@@ -90,5 +90,5 @@ namespace ostrel
         // (from its lower to its higher local vertex); Corner c its vertex c. Every boundary
         // relation; without shuffle unique vertex c is Block vertex c.
         BoxModel create_tetrahedron_model( const BoxModelOptions& options );
-    } // namespace testing
+    } // namespace fixtures
 } // namespace ostrel

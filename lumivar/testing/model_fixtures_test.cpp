@@ -16,8 +16,8 @@ namespace
     using ostrel::NO_ID;
     using ostrel::Point3D;
     using ostrel::Vector3D;
-    using ostrel::testing::BoxModel;
-    using ostrel::testing::BoxModelOptions;
+    using ostrel::fixtures::BoxModel;
+    using ostrel::fixtures::BoxModelOptions;
 
     constexpr double PI = 3.14159265358979323846;
 
@@ -215,7 +215,7 @@ namespace
         options.origin = Point3D{ { 1, -2, 3 } };
         if( test.rotate )
         {
-            options.transform = ostrel::testing::RigidTransform::rotation_about_axis(
+            options.transform = ostrel::fixtures::RigidTransform::rotation_about_axis(
                 Vector3D{ { 1, 2, 3 } }, 0.7, Vector3D{ { 0.5, 0, -1 } } );
         }
         return options;
@@ -232,7 +232,7 @@ namespace
                           << test.nb_cells[0] << " " << test.nb_cells[1] << " " << test.nb_cells[2]
                           << " " << test.shuffle << test.rotate );
             const auto options = options_of( test );
-            const auto model = ostrel::testing::create_box_model( options );
+            const auto model = ostrel::fixtures::create_box_model( options );
             const auto& brep = model.brep;
             const auto n = test.nb_cells;
             ASSERT_EQ( brep.nb_blocks(), 1 );
@@ -301,7 +301,7 @@ namespace
         BoxModelOptions options;
         options.nb_cells = { 3, 3, 3 };
         options.shuffle = true;
-        const auto model = ostrel::testing::create_box_model( options );
+        const auto model = ostrel::fixtures::create_box_model( options );
         const auto& block = model.brep.block( model.blocks[0] );
         // Unique vertices differ from the Block's numbering, and that from the grid's.
         index_t same_unique{ 0 };
@@ -318,7 +318,7 @@ namespace
         EXPECT_LT( same_unique, 5 );
         EXPECT_LT( same_grid, 5 );
         // Same seed, same model.
-        const auto again = ostrel::testing::create_box_model( options );
+        const auto again = ostrel::fixtures::create_box_model( options );
         const auto& again_mesh = again.brep.block( again.blocks[0] ).get_mesh();
         for( index_t v = 0; v < mesh.nb_vertices(); v++ )
         {
@@ -329,7 +329,7 @@ namespace
     TEST( BoxModel, UnitBoxTetrahedraJoinCorners )
     {
         const auto model =
-            ostrel::testing::create_box_model( options_of( { { 1, 1, 1 }, true, false } ) );
+            ostrel::fixtures::create_box_model( options_of( { { 1, 1, 1 }, true, false } ) );
         const auto& brep = model.brep;
         const auto& block = brep.block( model.blocks[0] );
         const auto& mesh = block.get_mesh();
@@ -363,7 +363,7 @@ namespace
         {
             SCOPED_TRACE( shuffle );
             auto options = options_of( { { 2, 1, 3 }, shuffle, true } );
-            const auto model = ostrel::testing::create_two_box_model( options );
+            const auto model = ostrel::fixtures::create_two_box_model( options );
             const auto& brep = model.brep;
             ASSERT_EQ( brep.nb_blocks(), 2 );
             ASSERT_EQ( brep.nb_surfaces(), 11 );
@@ -414,7 +414,7 @@ namespace
         {
             SCOPED_TRACE( shuffle );
             const auto options = options_of( { { 4, 3, 5 }, shuffle, false } );
-            const auto model = ostrel::testing::create_embedded_surface_model( options );
+            const auto model = ostrel::fixtures::create_embedded_surface_model( options );
             const auto& brep = model.brep;
             ASSERT_EQ( brep.nb_blocks(), 1 );
             ASSERT_EQ( brep.nb_surfaces(), 7 );
@@ -455,7 +455,7 @@ namespace
         {
             SCOPED_TRACE( shuffle );
             const auto model =
-                ostrel::testing::create_tetrahedron_model( options_of( { {}, shuffle, true } ) );
+                ostrel::fixtures::create_tetrahedron_model( options_of( { {}, shuffle, true } ) );
             const auto& brep = model.brep;
             ASSERT_EQ( brep.nb_blocks(), 1 );
             ASSERT_EQ( brep.nb_surfaces(), 4 );
@@ -495,9 +495,9 @@ namespace
     {
         BoxModelOptions options;
         options.nb_cells = { 2, 0, 2 };
-        EXPECT_THROW( ostrel::testing::create_box_model( options ), ostrel::LumivarException );
+        EXPECT_THROW( ostrel::fixtures::create_box_model( options ), ostrel::LumivarException );
         options.nb_cells = { 2, 2, 2 };
         EXPECT_THROW(
-            ostrel::testing::create_embedded_surface_model( options ), ostrel::LumivarException );
+            ostrel::fixtures::create_embedded_surface_model( options ), ostrel::LumivarException );
     }
 } // namespace

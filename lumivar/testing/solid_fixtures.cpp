@@ -5,7 +5,7 @@
 
 namespace ostrel
 {
-    namespace testing
+    namespace fixtures
     {
         std::unique_ptr< TetrahedralSolid3D > create_tetrahedral_box(
             const std::array< index_t, 3 >& nb_cells, double cell_size, const Point3D& origin )
@@ -78,5 +78,5 @@ namespace ostrel
             return create_tetrahedral_box(
                 std::array< index_t, 3 >{ nb_cells, nb_cells, nb_cells }, cell_size, origin );
         }
-    } // namespace testing
+    } // namespace fixtures
 } // namespace ostrel

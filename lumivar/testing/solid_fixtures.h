@@ -8,7 +8,7 @@
 
 namespace ostrel
 {
-    namespace testing
+    namespace fixtures
     {
         // The box [origin, origin + nb_cells × cell_size] cut into cubic cells, each split
         // into 6 positive tetrahedra that share the cell's diagonal from its lowest to its
@@ -30,5 +30,5 @@ namespace ostrel
         // The same with nb_cells cells along each axis.
         std::unique_ptr< TetrahedralSolid3D > create_tetrahedral_box(
             index_t nb_cells, double cell_size = 1., const Point3D& origin = Point3D{} );
-    } // namespace testing
+    } // namespace fixtures
 } // namespace ostrel

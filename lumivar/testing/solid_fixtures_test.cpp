@@ -35,7 +35,7 @@ namespace
             const auto ny = test.nb_cells[1];
             const auto nz = test.nb_cells[2];
             SCOPED_TRACE( ::testing::Message() << nx << " x " << ny << " x " << nz );
-            const auto box = ostrel::testing::create_tetrahedral_box(
+            const auto box = ostrel::fixtures::create_tetrahedral_box(
                 test.nb_cells, test.cell_size, test.origin );
             ASSERT_EQ( box->nb_vertices(), ( nx + 1 ) * ( ny + 1 ) * ( nz + 1 ) );
             ASSERT_EQ( box->nb_polyhedra(), 6 * nx * ny * nz );
@@ -60,7 +60,7 @@ namespace
         const std::array< index_t, 3 > nb_cells{ 3, 2, 2 };
         const double size = 0.5;
         const Point3D origin{ { 1, -1, 0 } };
-        const auto box = ostrel::testing::create_tetrahedral_box( nb_cells, size, origin );
+        const auto box = ostrel::fixtures::create_tetrahedral_box( nb_cells, size, origin );
         box->enable_facets();
         const auto& facets = box->facets();
         std::vector< index_t > uses( facets.nb_facets(), 0 );

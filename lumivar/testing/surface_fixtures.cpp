@@ -8,7 +8,7 @@
 
 namespace ostrel
 {
-    namespace testing
+    namespace fixtures
     {
         namespace
         {
@@ -224,5 +224,5 @@ namespace ostrel
             builder->compute_polygon_adjacencies();
             return surface;
         }
-    } // namespace testing
+    } // namespace fixtures
 } // namespace ostrel

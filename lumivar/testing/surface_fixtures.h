@@ -11,7 +11,7 @@
 
 namespace ostrel
 {
-    namespace testing
+    namespace fixtures
     {
         // The rigid motion x -> rotation · x + translation.
         struct RigidTransform
@@ -104,5 +104,5 @@ namespace ostrel
         // computed.
         std::unique_ptr< TriangulatedSurface3D > create_sphere_cap(
             const SphereCapOptions& options );
-    } // namespace testing
+    } // namespace fixtures
 } // namespace ostrel

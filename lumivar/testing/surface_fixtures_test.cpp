@@ -32,7 +32,7 @@ namespace
 
     TEST( TriangulatedSurface, GivenPointsAndTrianglesWithAdjacencies )
     {
-        const auto surface = ostrel::testing::create_triangulated_surface(
+        const auto surface = ostrel::fixtures::create_triangulated_surface(
             { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, 0, 0 } }, Point3D{ { 1, 1, 0 } },
                 Point3D{ { 0, 1, 1 } } },
             { { { 0, 1, 2 } }, { { 0, 2, 3 } } } );
@@ -48,16 +48,16 @@ namespace
 
     TEST( TriangulatedPatch, PlanarAndTilted )
     {
-        ostrel::testing::TriangulatedPatchOptions options;
+        ostrel::fixtures::TriangulatedPatchOptions options;
         options.nb_cells_x = 5;
         options.nb_cells_y = 3;
         options.cell_size = 0.25;
         options.jitter = 0.2;
         options.seed = 3;
-        const auto flat = ostrel::testing::create_triangulated_patch( options );
-        options.transform = ostrel::testing::RigidTransform::rotation_about_axis(
+        const auto flat = ostrel::fixtures::create_triangulated_patch( options );
+        options.transform = ostrel::fixtures::RigidTransform::rotation_about_axis(
             Vector3D{ { 0, 1, 1 } }, 1.1, Vector3D{ { 1, 2, 3 } } );
-        const auto tilted = ostrel::testing::create_triangulated_patch( options );
+        const auto tilted = ostrel::fixtures::create_triangulated_patch( options );
         ASSERT_EQ( tilted->nb_vertices(), 6u * 4 );
         ASSERT_EQ( tilted->nb_polygons(), 2u * 5 * 3 );
         EXPECT_EQ( nb_border_edges( *tilted ), 2u * ( 5 + 3 ) );
@@ -84,21 +84,21 @@ namespace
         EXPECT_NE( flat->point( 7 ), Point3D( { 0.25, 0.25, 0 } ) );
         options.transform = {};
         EXPECT_EQ(
-            ostrel::testing::create_triangulated_patch( options )->point( 7 ), flat->point( 7 ) );
+            ostrel::fixtures::create_triangulated_patch( options )->point( 7 ), flat->point( 7 ) );
         options.seed = 4;
         EXPECT_NE(
-            ostrel::testing::create_triangulated_patch( options )->point( 7 ), flat->point( 7 ) );
+            ostrel::fixtures::create_triangulated_patch( options )->point( 7 ), flat->point( 7 ) );
     }
 
     TEST( FoldedStrip, CongruentToItsUnfolding )
     {
-        ostrel::testing::FoldedStripOptions options;
+        ostrel::fixtures::FoldedStripOptions options;
         options.nb_cells_along = 9;
         options.nb_cells_across = 2;
         options.cell_size = 0.5;
         options.cells_per_panel = 2;
         options.fold_angle = 0.8;
-        const auto strip = ostrel::testing::create_folded_strip( options );
+        const auto strip = ostrel::fixtures::create_folded_strip( options );
         const auto& surface = *strip.surface;
         ASSERT_EQ( surface.nb_vertices(), 10u * 3 );
         ASSERT_EQ( strip.unfolded.size(), surface.nb_vertices() );
@@ -125,13 +125,13 @@ namespace
 
     TEST( SphereCap, OnTheSphereFacingOut )
     {
-        ostrel::testing::SphereCapOptions options;
+        ostrel::fixtures::SphereCapOptions options;
         options.radius = 2.;
         options.cap_angle = 1.2;
         options.nb_rings = 3;
         options.nb_sectors = 7;
         options.center = Point3D{ { 1, -1, 0.5 } };
-        const auto cap = ostrel::testing::create_sphere_cap( options );
+        const auto cap = ostrel::fixtures::create_sphere_cap( options );
         ASSERT_EQ( cap->nb_vertices(), 1u + 3 * 7 );
         ASSERT_EQ( cap->nb_polygons(), 7u * 5 );
         EXPECT_EQ( nb_border_edges( *cap ), 7u );

@@ -13,7 +13,7 @@
 namespace
 {
     using namespace ostrel;
-    namespace test = ostrel::testing;
+    namespace test = ostrel::fixtures;
     using Level = Logger::Level;
     using Laplacian2D = RegularGridFDMLaplacianMinimization< 2 >;
 

@@ -13,7 +13,7 @@ namespace
 {
     using ostrel::index_t;
     using ostrel::Point3D;
-    using ostrel::testing::create_triangulated_surface;
+    using ostrel::fixtures::create_triangulated_surface;
 
     class LSCM : public testing::Test
     {
