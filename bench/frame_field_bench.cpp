@@ -4,7 +4,7 @@
 #include <tbb/global_control.h>
 
 #include "bench/bench_support.h"
-#include "frame_field/detail/frame_field_smoother_access.h"
+#include "frame_field/detail/frame_field_smoother_impl.h"
 #include "frame_field/detail/parallel_projection.h"
 #include "frame_field/fenric_frame_field.h"
 #include "frame_field/field_lines.h"
@@ -17,7 +17,6 @@ namespace
     using ostrel::index_t;
     using ostrel::bench::reset_peak_memory;
     using ostrel::bench::status_mib;
-    using Access = ostrel::detail::FrameFieldSmootherAccess;
 
     // The box [0, 1]^3 of nb_cells^3 cubes, 6 tetrahedra each.
     ostrel::fixtures::BoxModel box_model( index_t nb_cells )
@@ -40,15 +39,15 @@ namespace
               frame_field( model.brep ),
               smoother( frame_field )
         {
-            Access::assemble( smoother );
-            Access::solve( smoother );
-            Access::project( smoother );
+            smoother.assemble();
+            smoother.solve();
+            smoother.project();
             road_peak_mib = status_mib( "VmHWM" );
         }
 
         ostrel::fixtures::BoxModel model;
         ostrel::FrameField frame_field;
-        ostrel::FrameFieldSmoother smoother;
+        ostrel::detail::FrameFieldSmootherImpl smoother;
         // Peak resident size while the model, frame field and smoother are built and run.
         double road_peak_mib{ 0 };
     };
@@ -94,24 +93,24 @@ namespace
         reset_peak_memory();
         for( auto _ : state )
         {
-            Access::assemble( box.smoother );
+            box.smoother.assemble();
         }
         add_setup_counters( state, box );
-        state.counters["constraints"] = Access::constraints( box.smoother ).size();
-        state.counters["nonzeros"] = Access::matrix( box.smoother ).nonZeros();
+        state.counters["constraints"] = box.smoother.constraints().size();
+        state.counters["nonzeros"] = box.smoother.matrix().nonZeros();
     }
 
     void smoother_solve( benchmark::State& state )
     {
         auto& box = setup( static_cast< index_t >( state.range( 0 ) ) );
-        Access::assemble( box.smoother );
+        box.smoother.assemble();
         reset_peak_memory();
         for( auto _ : state )
         {
-            Access::solve( box.smoother );
+            box.smoother.solve();
         }
         add_setup_counters( state, box );
-        state.counters["iterations"] = Access::nb_solve_iterations( box.smoother );
+        state.counters["iterations"] = box.smoother.nb_solve_iterations();
     }
 
     // Range 1: threads, 0 for all.
@@ -127,7 +126,7 @@ namespace
         reset_peak_memory();
         for( auto _ : state )
         {
-            Access::project( box.smoother );
+            box.smoother.project();
         }
         add_setup_counters( state, box );
         state.counters["threads"] = ostrel::detail::projection_thread_count();

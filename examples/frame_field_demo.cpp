@@ -5,7 +5,7 @@
 #include <string>
 
 #include "examples/demos.h"
-#include "frame_field/detail/frame_field_smoother_access.h"
+#include "frame_field/detail/frame_field_smoother_impl.h"
 #include "frame_field/fenric_frame_field.h"
 #include "frame_field/field_lines.h"
 #include "frame_field/frame_field.h"
@@ -21,16 +21,15 @@
 namespace
 {
     using ostrel::index_t;
-    using Access = ostrel::detail::FrameFieldSmootherAccess;
 
     // The largest angle, in degrees, between a constrained Surface normal and the nearest
     // axis of its vertex's frame.
     double worst_normal_angle( const ostrel::FrameField& frame_field,
-        const ostrel::FrameFieldSmoother& smoother )
+        const ostrel::detail::FrameFieldSmootherImpl& smoother )
     {
         constexpr double degrees_per_radian = 180. / 3.14159265358979323846;
         double worst{ 0 };
-        for( const auto& constraint : Access::constraints( smoother ) )
+        for( const auto& constraint : smoother.constraints() )
         {
             const auto& frame = frame_field.frame( constraint.vertex );
             double best{ 0 };
@@ -84,12 +83,12 @@ namespace
                   << timer.duration() << "\n";
 
         timer.reset();
-        ostrel::FrameFieldSmoother smoother{ frame_field };
+        ostrel::detail::FrameFieldSmootherImpl smoother{ frame_field };
         smoother.initialize_frame_field();
-        std::cout << "  smoothing:    " << Access::constraints( smoother ).size()
-                  << " normal constraints, " << Access::matrix( smoother ).rows() << " x "
-                  << Access::matrix( smoother ).cols() << " system, "
-                  << Access::nb_solve_iterations( smoother ) << " solver iterations, in "
+        std::cout << "  smoothing:    " << smoother.constraints().size()
+                  << " normal constraints, " << smoother.matrix().rows() << " x "
+                  << smoother.matrix().cols() << " system, "
+                  << smoother.nb_solve_iterations() << " solver iterations, in "
                   << timer.duration() << "; worst normal-to-axis angle " << std::fixed
                   << std::setprecision( 4 ) << worst_normal_angle( frame_field, smoother )
                   << std::defaultfloat << " degrees\n";

@@ -41,6 +41,35 @@ namespace
 
 namespace ostrel
 {
+    namespace detail
+    {
+        void FrameFieldParameterizationImpl::compute_parameterization( double size )
+        {
+            ParameterizationComputation computation{ *this, size };
+            computation.fix_aligned_components();
+            computation.assemble_matrix();
+            computation.solve();
+            computation.save_result();
+        }
+
+        void FrameFieldParameterizationImpl::delete_attributes()
+        {
+            delete_parameterization_attribute();
+            delete_singularity_attribute();
+        }
+
+        void FrameFieldParameterizationImpl::delete_parameterization_attribute()
+        {
+            delete_component_attribute( brep, parameterization_corners_attribute_name, false );
+        }
+
+        void FrameFieldParameterizationImpl::delete_singularity_attribute()
+        {
+            delete_component_attribute(
+                brep, parameterization_singularities_attribute_name, true );
+        }
+    } // namespace detail
+
     FrameFieldParameterization::FrameFieldParameterization( const FrameField& frame_field )
         : impl_{ std::make_unique< detail::FrameFieldParameterizationImpl >( frame_field ) }
     {
@@ -50,28 +79,45 @@ namespace ostrel
 
     void FrameFieldParameterization::compute_parameterization( double size )
     {
-        detail::ParameterizationComputation computation{ *impl_, size };
-        computation.fix_aligned_components();
-        computation.assemble_matrix();
-        computation.solve();
-        computation.save_result();
+        impl_->compute_parameterization( size );
     }
 
     void FrameFieldParameterization::delete_attributes()
     {
-        delete_parameterization_attribute();
-        delete_singularity_attribute();
+        impl_->delete_attributes();
     }
 
     void FrameFieldParameterization::delete_parameterization_attribute()
     {
-        delete_component_attribute(
-            impl_->brep, detail::parameterization_corners_attribute_name, false );
+        impl_->delete_parameterization_attribute();
     }
 
     void FrameFieldParameterization::delete_singularity_attribute()
     {
-        delete_component_attribute(
-            impl_->brep, detail::parameterization_singularities_attribute_name, true );
+        impl_->delete_singularity_attribute();
+    }
+
+    absl::flat_hash_map< uuid, std::unique_ptr< PointSet3D > >
+        FrameFieldParameterization::extract_points() const
+    {
+        return impl_->extract_points();
+    }
+
+    absl::flat_hash_map< uuid, std::unique_ptr< EdgedCurve3D > >
+        FrameFieldParameterization::extract_edges() const
+    {
+        return impl_->extract_edges();
+    }
+
+    absl::flat_hash_map< uuid, std::unique_ptr< PolygonalSurface3D > >
+        FrameFieldParameterization::extract_quadrangles() const
+    {
+        return impl_->extract_quadrangles();
+    }
+
+    absl::flat_hash_map< uuid, std::unique_ptr< HybridSolid3D > >
+        FrameFieldParameterization::extract_hexahedra() const
+    {
+        return impl_->extract_hexahedra();
     }
 } // namespace ostrel

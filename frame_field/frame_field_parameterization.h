@@ -17,7 +17,6 @@ namespace ostrel
     namespace detail
     {
         struct FrameFieldParameterizationImpl;
-        struct FrameFieldParameterizationAccess;
     } // namespace detail
 
     // A parameterization of a frame field's solid whose three coordinates follow the frames:
@@ -35,8 +34,6 @@ namespace ostrel
     // The frame field (and through it the model and solid) must outlive the object.
     class OSTREL_FRAME_FIELD_API FrameFieldParameterization
     {
-        friend struct detail::FrameFieldParameterizationAccess;
-
     public:
         // Name of the vertex attribute of every extracted mesh: the element of the
         // component mesh each vertex comes from.

@@ -1,4 +1,4 @@
-#include "frame_field/frame_field_parameterization.h"
+#include "frame_field/detail/frame_field_parameterization_impl.h"
 
 #include <array>
 #include <memory>
@@ -7,7 +7,6 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/types/optional.h>
 
-#include "frame_field/detail/frame_field_parameterization_impl.h"
 #include "frame_field/detail/grid_candidates.h"
 #include "frame_field/detail/grid_cell.h"
 #include "frame_field/detail/line_cells.h"
@@ -275,13 +274,13 @@ namespace
 namespace ostrel
 {
     absl::flat_hash_map< uuid, std::unique_ptr< PointSet3D > >
-        FrameFieldParameterization::extract_points() const
+        detail::FrameFieldParameterizationImpl::extract_points() const
     {
         Logger::log_trace( "[FrameFieldParameterization] Extracting points" );
         absl::flat_hash_map< uuid, std::unique_ptr< PointSet3D > > result;
-        for( const auto& block : impl_->brep.blocks() )
+        for( const auto& block : brep.blocks() )
         {
-            const auto& attributes = impl_->block_attributes.at( block.id() );
+            const auto& attributes = block_attributes.at( block.id() );
             const auto& mesh = TetrahedronCells::mesh( block );
             check_attributes_cover_mesh< TetrahedronCells >( mesh, attributes );
             auto output = PointSet3D::create();
@@ -309,21 +308,21 @@ namespace ostrel
     }
 
     absl::flat_hash_map< uuid, std::unique_ptr< EdgedCurve3D > >
-        FrameFieldParameterization::extract_edges() const
+        detail::FrameFieldParameterizationImpl::extract_edges() const
     {
-        return extract_cells< LineCells >( impl_->brep.lines(), impl_->line_attributes );
+        return extract_cells< LineCells >( brep.lines(), line_attributes );
     }
 
     absl::flat_hash_map< uuid, std::unique_ptr< PolygonalSurface3D > >
-        FrameFieldParameterization::extract_quadrangles() const
+        detail::FrameFieldParameterizationImpl::extract_quadrangles() const
     {
         return extract_cells< TriangleCells >(
-            impl_->brep.surfaces(), impl_->surface_attributes );
+            brep.surfaces(), surface_attributes );
     }
 
     absl::flat_hash_map< uuid, std::unique_ptr< HybridSolid3D > >
-        FrameFieldParameterization::extract_hexahedra() const
+        detail::FrameFieldParameterizationImpl::extract_hexahedra() const
     {
-        return extract_cells< TetrahedronCells >( impl_->brep.blocks(), impl_->block_attributes );
+        return extract_cells< TetrahedronCells >( brep.blocks(), block_attributes );
     }
 } // namespace ostrel

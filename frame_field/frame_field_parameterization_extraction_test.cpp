@@ -37,7 +37,8 @@ namespace
 {
     using namespace ostrel;
     using fixtures::RigidTransform;
-    using Access = detail::FrameFieldParameterizationAccess;
+    // A parameterization with the state it keeps between its calls in sight.
+    using ParameterizationState = detail::FrameFieldParameterizationImpl;
     using GridKey = std::array< long, 3 >;
 
     constexpr const char* MISSING_ENTRY{ "absl::container_internal::raw_hash_map<>::at" };
@@ -619,7 +620,7 @@ namespace
             parameterization.compute_parameterization( 1. );
             const auto& block = model.brep.block( model.blocks[0] );
             const auto& attributes =
-                Access::impl( parameterization ).block_attributes.at( block.id() );
+                parameterization.block_attributes.at( block.id() );
             const Point3D aside{ { 0.3, 0.3, 0.3 } };
             attributes.corners->set_value( 0, corners );
             for( index_t t = 1; t < block.get_mesh().nb_polyhedra(); t++ )
@@ -642,7 +643,7 @@ namespace
 
         fixtures::BoxModel model;
         FrameField frame_field;
-        FrameFieldParameterization parameterization;
+        ParameterizationState parameterization;
     };
 
     // Its integer points in enumeration order (axis 0 outermost) at its vertices, and no
@@ -701,9 +702,8 @@ namespace
     {
         auto model = fixtures::parameterization_box( { { 2, 2, 2 } }, 1. );
         const FrameField frame_field{ model.brep };
-        FrameFieldParameterization parameterization{ frame_field };
+        ParameterizationState parameterization{ frame_field };
         parameterization.compute_parameterization( 1. );
-        const auto& impl = Access::impl( parameterization );
         const auto flag_all = []( VariableAttribute< bool >& flags, index_t nb ) {
             for( index_t e = 0; e < nb; e++ )
             {
@@ -712,17 +712,17 @@ namespace
         };
         for( const auto& block : model.brep.blocks() )
         {
-            flag_all( *impl.block_attributes.at( block.id() ).singularities,
+            flag_all( *parameterization.block_attributes.at( block.id() ).singularities,
                 block.get_mesh().facets().nb_facets() );
         }
         for( const auto& surface : model.brep.surfaces() )
         {
-            flag_all( *impl.surface_attributes.at( surface.id() ).singularities,
+            flag_all( *parameterization.surface_attributes.at( surface.id() ).singularities,
                 surface.get_mesh().nb_polygons() );
         }
         for( const auto& line : model.brep.lines() )
         {
-            flag_all( *impl.line_attributes.at( line.id() ).singularities,
+            flag_all( *parameterization.line_attributes.at( line.id() ).singularities,
                 line.mesh().nb_edges() );
         }
         const auto points = parameterization.extract_points();
@@ -758,7 +758,7 @@ namespace
     {
         auto model = fixtures::parameterization_box( { { 3, 3, 3 } }, 1. );
         const FrameField frame_field{ model.brep };
-        FrameFieldParameterization parameterization{ frame_field };
+        ParameterizationState parameterization{ frame_field };
         parameterization.compute_parameterization( 1. );
         const auto& block = model.brep.block( model.blocks[0] );
         const auto& mesh = block.get_mesh();
@@ -787,7 +787,7 @@ namespace
                                .facet_from_vertices(
                                    mesh.polyhedron_facet_vertices( { 6 * middle_cell, 0 } ) )
                                .value();
-        Access::impl( parameterization )
+        parameterization
             .block_attributes.at( block.id() )
             .singularities->set_value( facet, true );
         const auto cells = count_cells();

@@ -37,7 +37,8 @@ namespace
     using detail::parameterization_corners_attribute_name;
     using detail::parameterization_singularities_attribute_name;
     using fixtures::RigidTransform;
-    using Access = detail::FrameFieldParameterizationAccess;
+    // A parameterization with the state it keeps between its calls in sight.
+    using ParameterizationState = detail::FrameFieldParameterizationImpl;
     using BlockCorners = std::array< Point3D, 4 >;
     using SurfaceCorners = std::array< Point2D, 3 >;
     using LineCorners = std::array< Point1D, 2 >;
@@ -246,13 +247,12 @@ namespace
         const FrameField frame_field{ model.brep };
         ASSERT_FALSE( frame_field.solid().are_edges_enabled() );
         ASSERT_FALSE( frame_field.solid().are_facets_enabled() );
-        const FrameFieldParameterization parameterization{ frame_field };
+        const ParameterizationState parameterization{ frame_field };
         EXPECT_TRUE( frame_field.solid().are_edges_enabled() );
         EXPECT_TRUE( frame_field.solid().are_facets_enabled() );
-        const auto& impl = Access::impl( parameterization );
-        EXPECT_TRUE( impl.block_attributes.empty() );
-        EXPECT_TRUE( impl.surface_attributes.empty() );
-        EXPECT_TRUE( impl.line_attributes.empty() );
+        EXPECT_TRUE( parameterization.block_attributes.empty() );
+        EXPECT_TRUE( parameterization.surface_attributes.empty() );
+        EXPECT_TRUE( parameterization.line_attributes.empty() );
         EXPECT_STREQ( FrameFieldParameterization::mesh_element_attribute_name,
             "mesh_element_attribute_name" );
     }
@@ -261,26 +261,25 @@ namespace
     {
         auto model = fixtures::parameterization_box( { { 2, 2, 2 } }, 1. );
         const FrameField frame_field{ model.brep };
-        FrameFieldParameterization parameterization{ frame_field };
+        ParameterizationState parameterization{ frame_field };
         parameterization.compute_parameterization( 1. );
-        const auto& impl = Access::impl( parameterization );
-        ASSERT_EQ( impl.block_attributes.size(), model.blocks.size() );
-        ASSERT_EQ( impl.surface_attributes.size(), model.surfaces.size() );
-        ASSERT_EQ( impl.line_attributes.size(), model.lines.size() );
+        ASSERT_EQ( parameterization.block_attributes.size(), model.blocks.size() );
+        ASSERT_EQ( parameterization.surface_attributes.size(), model.surfaces.size() );
+        ASSERT_EQ( parameterization.line_attributes.size(), model.lines.size() );
         for( const auto& block : model.brep.blocks() )
         {
-            EXPECT_EQ( impl.block_attributes.at( block.id() ).corners, block_corners( block ) );
-            EXPECT_EQ( impl.block_attributes.at( block.id() ).singularities, block_flags( block ) );
+            EXPECT_EQ( parameterization.block_attributes.at( block.id() ).corners, block_corners( block ) );
+            EXPECT_EQ( parameterization.block_attributes.at( block.id() ).singularities, block_flags( block ) );
         }
         for( const auto& surface : model.brep.surfaces() )
         {
-            EXPECT_EQ( impl.surface_attributes.at( surface.id() ).corners,
+            EXPECT_EQ( parameterization.surface_attributes.at( surface.id() ).corners,
                 surface.get_mesh().polygon_attribute_manager().find_attribute< SurfaceCorners >(
                     parameterization_corners_attribute_name ) );
         }
         for( const auto& line : model.brep.lines() )
         {
-            EXPECT_EQ( impl.line_attributes.at( line.id() ).singularities,
+            EXPECT_EQ( parameterization.line_attributes.at( line.id() ).singularities,
                 line.mesh().edge_attribute_manager().find_attribute< bool >(
                     parameterization_singularities_attribute_name ) );
         }
@@ -296,7 +295,7 @@ namespace
             std::numeric_limits< double >::quiet_NaN() };
         auto model = fixtures::parameterization_box( { { 2, 2, 2 } }, 1. );
         const FrameField frame_field{ model.brep };
-        FrameFieldParameterization parameterization{ frame_field };
+        ParameterizationState parameterization{ frame_field };
         for( const auto size : sizes )
         {
             SCOPED_TRACE( size );
@@ -312,7 +311,7 @@ namespace
                     "positive finite number" );
             }
         }
-        EXPECT_TRUE( Access::impl( parameterization ).block_attributes.empty() );
+        EXPECT_TRUE( parameterization.block_attributes.empty() );
         const auto& block_mesh = model.brep.blocks().begin()->get_mesh();
         EXPECT_FALSE( block_mesh.polyhedron_attribute_manager().attribute_exists(
             parameterization_corners_attribute_name ) );
@@ -372,7 +371,7 @@ namespace
             auto model = fixtures::parameterization_box( { { 2, 2, 2 } }, 1. );
             const FrameField frame_field{ model.brep };
             unlinked.unlink( model );
-            FrameFieldParameterization parameterization{ frame_field };
+            ParameterizationState parameterization{ frame_field };
             try
             {
                 parameterization.compute_parameterization( 1. );
@@ -382,7 +381,7 @@ namespace
             {
                 EXPECT_EQ( exception.what(), unlinked.message );
             }
-            EXPECT_TRUE( Access::impl( parameterization ).block_attributes.empty() );
+            EXPECT_TRUE( parameterization.block_attributes.empty() );
             for( const auto& block : model.brep.blocks() )
             {
                 EXPECT_FALSE( block.get_mesh().polyhedron_attribute_manager().attribute_exists(
@@ -396,12 +395,11 @@ namespace
     {
         auto model = fixtures::parameterization_box( { { 3, 4, 5 } }, 0.45 );
         const FrameField frame_field{ model.brep };
-        FrameFieldParameterization parameterization{ frame_field };
+        ParameterizationState parameterization{ frame_field };
         parameterization.compute_parameterization( 1. );
-        const auto& impl = Access::impl( parameterization );
         for( const auto& surface : model.brep.surfaces() )
         {
-            const auto& flags = *impl.surface_attributes.at( surface.id() ).singularities;
+            const auto& flags = *parameterization.surface_attributes.at( surface.id() ).singularities;
             for( index_t p = 0; p < surface.get_mesh().nb_polygons(); p++ )
             {
                 ASSERT_FALSE( flags.value( p ) ) << "Surface triangle " << p;
@@ -409,7 +407,7 @@ namespace
         }
         for( const auto& line : model.brep.lines() )
         {
-            const auto& flags = *impl.line_attributes.at( line.id() ).singularities;
+            const auto& flags = *parameterization.line_attributes.at( line.id() ).singularities;
             for( index_t e = 0; e < line.mesh().nb_edges(); e++ )
             {
                 ASSERT_FALSE( flags.value( e ) ) << "Line edge " << e;
@@ -531,9 +529,9 @@ namespace
         turn_frames_around_a_facet( frame_field, 4. );
         std::shared_ptr< VariableAttribute< BlockCorners > > held;
         {
-            FrameFieldParameterization second{ frame_field };
+            ParameterizationState second{ frame_field };
             second.compute_parameterization( 1. );
-            held = Access::impl( second ).block_attributes.at( block.id() ).corners;
+            held = second.block_attributes.at( block.id() ).corners;
             EXPECT_EQ( std::static_pointer_cast< ReadOnlyAttribute< BlockCorners > >( held ),
                 block_corners( block ) );
         }
@@ -596,7 +594,7 @@ namespace
     struct DeleteCase
     {
         std::string name;
-        std::function< void( FrameFieldParameterization& ) > remove;
+        std::function< void( ParameterizationState& ) > remove;
         HeldAttributes left;
     };
 
@@ -606,12 +604,12 @@ namespace
     TEST( FrameFieldParameterization, DeletesTheAttributesFromTheMeshesOnly )
     {
         const std::vector< DeleteCase > cases{
-            { "both", []( FrameFieldParameterization& p ) { p.delete_attributes(); },
+            { "both", []( ParameterizationState& p ) { p.delete_attributes(); },
                 { false, false } },
             { "corners",
-                []( FrameFieldParameterization& p ) { p.delete_parameterization_attribute(); },
+                []( ParameterizationState& p ) { p.delete_parameterization_attribute(); },
                 { false, true } },
-            { "flags", []( FrameFieldParameterization& p ) { p.delete_singularity_attribute(); },
+            { "flags", []( ParameterizationState& p ) { p.delete_singularity_attribute(); },
                 { true, false } },
         };
         for( const auto& delete_case : cases )
@@ -619,7 +617,7 @@ namespace
             SCOPED_TRACE( delete_case.name );
             auto model = fixtures::parameterization_box( { { 2, 3, 2 } }, 1. );
             const FrameField frame_field{ model.brep };
-            FrameFieldParameterization parameterization{ frame_field };
+            ParameterizationState parameterization{ frame_field };
             parameterization.compute_parameterization( 1. );
             ASSERT_TRUE( held_attributes( model.brep ).corners );
             ASSERT_TRUE( held_attributes( model.brep ).flags );
@@ -630,11 +628,10 @@ namespace
             auto held = held_attributes( model.brep );
             EXPECT_EQ( held.corners, delete_case.left.corners );
             EXPECT_EQ( held.flags, delete_case.left.flags );
-            const auto& impl = Access::impl( parameterization );
-            EXPECT_EQ( impl.block_attributes.size(), 1u );
-            EXPECT_EQ( impl.surface_attributes.size(), model.surfaces.size() );
-            EXPECT_EQ( impl.line_attributes.size(), model.lines.size() );
-            const auto& entry = impl.block_attributes.at( block.id() );
+            EXPECT_EQ( parameterization.block_attributes.size(), 1u );
+            EXPECT_EQ( parameterization.surface_attributes.size(), model.surfaces.size() );
+            EXPECT_EQ( parameterization.line_attributes.size(), model.lines.size() );
+            const auto& entry = parameterization.block_attributes.at( block.id() );
             EXPECT_EQ( entry.corners->value( 5 ), before );
 
             // Twice in a row asks again for names that are gone.
@@ -669,7 +666,7 @@ namespace
     {
         auto model = fixtures::parameterization_box( { { 2, 2, 2 } }, 1. );
         const FrameField frame_field{ model.brep };
-        FrameFieldParameterization parameterization{ frame_field };
+        ParameterizationState parameterization{ frame_field };
         parameterization.compute_parameterization( 1. );
         parameterization.delete_attributes();
         const auto& block = model.brep.block( model.blocks[0] );
@@ -703,10 +700,9 @@ namespace
         }
         parameterization.compute_parameterization( 1. );
         EXPECT_FALSE( held_attributes( model.brep ).corners );
-        const auto& impl = Access::impl( parameterization );
-        const auto& block_entry = impl.block_attributes.at( block.id() );
-        const auto& surface_entry = impl.surface_attributes.at( surface.id() );
-        const auto& line_entry = impl.line_attributes.at( line.id() );
+        const auto& block_entry = parameterization.block_attributes.at( block.id() );
+        const auto& surface_entry = parameterization.surface_attributes.at( surface.id() );
+        const auto& line_entry = parameterization.line_attributes.at( line.id() );
         ASSERT_EQ( block_entry.corners->nb_elements(), block_mesh.nb_polyhedra() );
         ASSERT_EQ( block_entry.singularities->nb_elements(), block_mesh.facets().nb_facets() );
         ASSERT_EQ( surface_entry.corners->nb_elements(), surface_mesh.nb_polygons() );
@@ -770,14 +766,13 @@ namespace
         }
         builder.add_boundary_relation( line_id, surface_id );
 
-        FrameFieldParameterization parameterization{ frame_field };
+        ParameterizationState parameterization{ frame_field };
         parameterization.compute_parameterization( 1. );
-        const auto& impl = Access::impl( parameterization );
-        EXPECT_TRUE( impl.surface_attributes.at( surface_id ).singularities->value( 0 ) );
-        EXPECT_EQ( impl.surface_attributes.at( surface_id ).corners->value( 0 ), SurfaceCorners{} );
-        EXPECT_TRUE( impl.line_attributes.at( line_id ).singularities->value( 0 ) );
+        EXPECT_TRUE( parameterization.surface_attributes.at( surface_id ).singularities->value( 0 ) );
+        EXPECT_EQ( parameterization.surface_attributes.at( surface_id ).corners->value( 0 ), SurfaceCorners{} );
+        EXPECT_TRUE( parameterization.line_attributes.at( line_id ).singularities->value( 0 ) );
         // The face's own triangle, on the Block, is regular.
-        EXPECT_FALSE( impl.surface_attributes.at( face.id() ).singularities->value( 0 ) );
+        EXPECT_FALSE( parameterization.surface_attributes.at( face.id() ).singularities->value( 0 ) );
     }
 
     // An attribute of one of the names but of another type, held elsewhere, stops the
@@ -792,7 +787,7 @@ namespace
                 .polygon_attribute_manager()
                 .find_or_create_attribute< VariableAttribute, double >(
                     parameterization_corners_attribute_name, 0. );
-        FrameFieldParameterization parameterization{ frame_field };
+        ParameterizationState parameterization{ frame_field };
         try
         {
             parameterization.compute_parameterization( 1. );
@@ -805,11 +800,10 @@ namespace
                 "an instantiated attribute of the same name with different storage already "
                 "exists." );
         }
-        const auto& impl = Access::impl( parameterization );
-        EXPECT_EQ( impl.block_attributes.size(), 1u );
-        EXPECT_EQ( impl.surface_attributes.size(), 2u );
-        EXPECT_FALSE( impl.surface_attributes.contains( surface.id() ) );
-        EXPECT_TRUE( impl.line_attributes.empty() );
+        EXPECT_EQ( parameterization.block_attributes.size(), 1u );
+        EXPECT_EQ( parameterization.surface_attributes.size(), 2u );
+        EXPECT_FALSE( parameterization.surface_attributes.contains( surface.id() ) );
+        EXPECT_TRUE( parameterization.line_attributes.empty() );
     }
     // Whether the point is a grid point of the box: whole coordinates in cells of one unit.
     bool is_grid_point( const Point3D& point )
@@ -843,14 +837,13 @@ namespace
                 frame_field.set_frame( v, down );
             }
         }
-        FrameFieldParameterization parameterization{ frame_field };
+        ParameterizationState parameterization{ frame_field };
         parameterization.compute_parameterization( size );
         expect_regular_parameterization( model.brep, frame_field, size );
-        const auto& impl = Access::impl( parameterization );
 
         const auto& face = model.brep.surface( model.surfaces[4] );
         const auto& mesh = dynamic_cast< const TriangulatedSurface3D& >( face.get_mesh() );
-        const auto& attributes = impl.surface_attributes.at( face.id() );
+        const auto& attributes = parameterization.surface_attributes.at( face.id() );
         // The searches rewrite the charts they reach: each one starts from the computed ones.
         std::vector< SurfaceCorners > computed;
         std::vector< bool > clockwise;
@@ -910,7 +903,7 @@ namespace
         {
             SCOPED_TRACE( "Line" );
             const auto& line_mesh = line.mesh();
-            const auto& line_attributes = impl.line_attributes.at( line.id() );
+            const auto& line_attributes = parameterization.line_attributes.at( line.id() );
             std::set< std::array< double, 6 > > segments;
             for( index_t e = 0; e < line_mesh.nb_edges(); e++ )
             {

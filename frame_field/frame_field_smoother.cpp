@@ -6,7 +6,7 @@
 #include <Eigen/IterativeLinearSolvers>
 #include <Eigen/SparseCore>
 
-#include "frame_field/detail/frame_field_smoother_access.h"
+#include "frame_field/detail/frame_field_smoother_impl.h"
 #include "frame_field/detail/harmonic_projection.h"
 #include "frame_field/detail/harmonic_tables.h"
 #include "frame_field/detail/normal_euler_angles.h"
@@ -21,18 +21,13 @@ namespace
     constexpr double BOUNDARY_WEIGHT = 100.;
     constexpr double SOLVER_TOLERANCE = 1e-6;
     constexpr ostrel::index_t ITERATIONS_PER_VERTEX = 10;
-
-    using Triplet = Eigen::Triplet< double >;
 } // namespace
 
 namespace ostrel
 {
-    class FrameFieldSmoother::Impl
+    namespace detail
     {
-        friend struct detail::FrameFieldSmootherAccess;
-
-    public:
-        explicit Impl( FrameField& frame_field )
+        FrameFieldSmootherImpl::FrameFieldSmootherImpl( FrameField& frame_field )
             : frame_field_( frame_field ),
               brep_( frame_field.brep() ),
               solid_( frame_field.solid() )
@@ -40,7 +35,7 @@ namespace ostrel
             solid_.enable_edges();
         }
 
-        void initialize_frame_field()
+        void FrameFieldSmootherImpl::initialize_frame_field()
         {
             assemble();
             solve();
@@ -48,8 +43,7 @@ namespace ostrel
             project();
         }
 
-    private:
-        void assemble()
+        void FrameFieldSmootherImpl::assemble()
         {
             constraints_.clear();
             triplets_.clear();
@@ -82,7 +76,7 @@ namespace ostrel
             matrix_.setFromTriplets( triplets_.begin(), triplets_.end() );
         }
 
-        void collect_boundary_constraints()
+        void FrameFieldSmootherImpl::collect_boundary_constraints()
         {
             const auto nb_vertices = solid_.nb_vertices();
             const auto line_type = Line3D::component_type_static();
@@ -114,22 +108,19 @@ namespace ostrel
             }
         }
 
-        // Each constraint asks, with its weight, that the vertex's coefficients plus free
-        // multiples of the rotated e0 and e8 (a turn about the normal) be those of the frame
-        // turned from z onto the normal.
-        index_t add_boundary_rows( index_t row )
+        index_t FrameFieldSmootherImpl::add_boundary_rows( index_t row )
         {
             const auto nb_vertices = solid_.nb_vertices();
-            const auto target = detail::sqrt_7_12 * BOUNDARY_WEIGHT;
+            const auto target = sqrt_7_12 * BOUNDARY_WEIGHT;
             for( index_t c = 0; c < constraints_.size(); c++ )
             {
                 const auto& constraint = constraints_[c];
-                const auto angles = detail::normal_alignment_angles( constraint.normal );
+                const auto angles = normal_alignment_angles( constraint.normal );
                 const auto rotation =
-                    detail::harmonic_rotation( angles[0], angles[1], angles[2] );
-                const detail::HarmonicVector u0 = rotation * detail::harmonic_e0;
-                const detail::HarmonicVector u8 = rotation * detail::harmonic_e8;
-                const detail::HarmonicVector u4 = rotation * detail::harmonic_e4;
+                    harmonic_rotation( angles[0], angles[1], angles[2] );
+                const HarmonicVector u0 = rotation * harmonic_e0;
+                const HarmonicVector u8 = rotation * harmonic_e8;
+                const HarmonicVector u4 = rotation * harmonic_e4;
                 const auto free_column = 9 * nb_vertices + 2 * c;
                 for( index_t k = 0; k < 9; k++ )
                 {
@@ -143,7 +134,7 @@ namespace ostrel
             return row;
         }
 
-        void solve()
+        void FrameFieldSmootherImpl::solve()
         {
             Logger::log_trace( "[FrameFieldSmoother] Solving" );
             Eigen::LeastSquaresConjugateGradient< Eigen::SparseMatrix< double > > solver;
@@ -167,15 +158,15 @@ namespace ostrel
 
         // Every frame is computed before any is stored, so that a failing task leaves the
         // field as it was.
-        void project()
+        void FrameFieldSmootherImpl::project()
         {
             const auto nb_vertices = solid_.nb_vertices();
             std::vector< Frame3D > frames( nb_vertices );
-            detail::parallel_for_vertices(
+            parallel_for_vertices(
                 nb_vertices, [this, &frames]( index_t begin, index_t end ) {
                     for( auto v = begin; v < end; v++ )
                     {
-                        frames[v] = detail::project_harmonic( solution_, v );
+                        frames[v] = project_harmonic( solution_, v );
                     }
                 } );
             for( index_t v = 0; v < nb_vertices; v++ )
@@ -183,21 +174,10 @@ namespace ostrel
                 frame_field_.set_frame( v, frames[v] );
             }
         }
-
-    private:
-        FrameField& frame_field_;
-        const BRep& brep_;
-        const TetrahedralSolid3D& solid_;
-        std::vector< detail::BoundaryConstraint > constraints_;
-        Eigen::SparseMatrix< double > matrix_;
-        std::vector< Triplet > triplets_;
-        Eigen::VectorXd rhs_;
-        Eigen::VectorXd solution_;
-        index_t nb_solve_iterations_{ 0 };
-    };
+    } // namespace detail
 
     FrameFieldSmoother::FrameFieldSmoother( FrameField& frame_field )
-        : impl_{ std::make_unique< Impl >( frame_field ) }
+        : impl_{ std::make_unique< detail::FrameFieldSmootherImpl >( frame_field ) }
     {
     }
 
@@ -207,57 +187,4 @@ namespace ostrel
     {
         impl_->initialize_frame_field();
     }
-
-    namespace detail
-    {
-        void FrameFieldSmootherAccess::assemble( FrameFieldSmoother& smoother )
-        {
-            smoother.impl_->assemble();
-        }
-
-        void FrameFieldSmootherAccess::solve( FrameFieldSmoother& smoother )
-        {
-            smoother.impl_->solve();
-        }
-
-        void FrameFieldSmootherAccess::project( FrameFieldSmoother& smoother )
-        {
-            smoother.impl_->project();
-        }
-
-        const std::vector< BoundaryConstraint >& FrameFieldSmootherAccess::constraints(
-            const FrameFieldSmoother& smoother )
-        {
-            return smoother.impl_->constraints_;
-        }
-
-        const Eigen::SparseMatrix< double >& FrameFieldSmootherAccess::matrix(
-            const FrameFieldSmoother& smoother )
-        {
-            return smoother.impl_->matrix_;
-        }
-
-        const Eigen::VectorXd& FrameFieldSmootherAccess::rhs(
-            const FrameFieldSmoother& smoother )
-        {
-            return smoother.impl_->rhs_;
-        }
-
-        const Eigen::VectorXd& FrameFieldSmootherAccess::solution(
-            const FrameFieldSmoother& smoother )
-        {
-            return smoother.impl_->solution_;
-        }
-
-        index_t FrameFieldSmootherAccess::nb_triplets( const FrameFieldSmoother& smoother )
-        {
-            return static_cast< index_t >( smoother.impl_->triplets_.size() );
-        }
-
-        index_t FrameFieldSmootherAccess::nb_solve_iterations(
-            const FrameFieldSmoother& smoother )
-        {
-            return smoother.impl_->nb_solve_iterations_;
-        }
-    } // namespace detail
 } // namespace ostrel

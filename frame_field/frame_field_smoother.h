@@ -9,7 +9,7 @@ namespace ostrel
 {
     namespace detail
     {
-        struct FrameFieldSmootherAccess;
+        class FrameFieldSmootherImpl;
     } // namespace detail
 
     // Initialises the frames of a frame field smoothly through its solid and aligned with
@@ -22,8 +22,6 @@ namespace ostrel
     // The frame field (and through it the model and solid) must outlive the smoother.
     class OSTREL_FRAME_FIELD_API FrameFieldSmoother
     {
-        friend struct detail::FrameFieldSmootherAccess;
-
     public:
         explicit FrameFieldSmoother( FrameField& frame_field );
         ~FrameFieldSmoother();
@@ -39,7 +37,6 @@ namespace ostrel
         void initialize_frame_field();
 
     private:
-        class Impl;
-        std::unique_ptr< Impl > impl_;
+        std::unique_ptr< detail::FrameFieldSmootherImpl > impl_;
     };
 } // namespace ostrel

@@ -8,7 +8,7 @@
 #include <Eigen/SparseCore>
 #include <gtest/gtest.h>
 
-#include "frame_field/detail/frame_field_smoother_access.h"
+#include "frame_field/detail/frame_field_smoother_impl.h"
 #include "frame_field/detail/harmonic_tables.h"
 #include "frame_field/frame_field.h"
 #include "frame_field/frame_field_test_support.h"
@@ -27,7 +27,8 @@ namespace
     using ostrel::local_index_t;
     using ostrel::LumivarException;
     using ostrel::Vector3D;
-    using Access = ostrel::detail::FrameFieldSmootherAccess;
+    // The smoother's steps one by one, with the state they leave.
+    using SmootherSteps = ostrel::detail::FrameFieldSmootherImpl;
     using ostrel::fixtures::RigidTransform;
 
     constexpr const char* UNLINKED_SURFACE_VERTEX =
@@ -75,10 +76,10 @@ namespace
             const index_t nb_cells = 4;
             auto model = box_model( nb_cells, transform );
             FrameField frame_field{ model.brep };
-            FrameFieldSmoother smoother{ frame_field };
+            SmootherSteps smoother{ frame_field };
             smoother.initialize_frame_field();
             // One constraint per Surface vertex off the Lines: the face's inner grid.
-            EXPECT_EQ( Access::constraints( smoother ).size(),
+            EXPECT_EQ( smoother.constraints().size(),
                 6u * ( nb_cells - 1 ) * ( nb_cells - 1 ) );
             // The box's edge directions.
             Frame3D box_frame;
@@ -106,9 +107,9 @@ namespace
         auto model = box_model( 3,
             RigidTransform::rotation_about_axis( Vector3D{ { -2, 1, 0.5 } }, 2.3 ) );
         FrameField frame_field{ model.brep };
-        FrameFieldSmoother smoother{ frame_field };
+        SmootherSteps smoother{ frame_field };
         smoother.initialize_frame_field();
-        const auto& constraints = Access::constraints( smoother );
+        const auto& constraints = smoother.constraints();
         ASSERT_EQ( constraints.size(), 24u );
         index_t nb_downward{ 0 };
         for( const auto& constraint : constraints )
@@ -130,21 +131,21 @@ namespace
     {
         auto model = box_model( 2, RigidTransform{} );
         FrameField frame_field{ model.brep };
-        FrameFieldSmoother smoother{ frame_field };
-        Access::assemble( smoother );
+        SmootherSteps smoother{ frame_field };
+        smoother.assemble();
         const auto& solid = frame_field.solid();
         ASSERT_TRUE( solid.are_edges_enabled() );
         const auto nb_vertices = solid.nb_vertices();
         const auto nb_edges = solid.edges().nb_edges();
         const auto nb_constraints =
-            static_cast< index_t >( Access::constraints( smoother ).size() );
+            static_cast< index_t >( smoother.constraints().size() );
         EXPECT_EQ( nb_vertices, 27u );
         EXPECT_EQ( nb_constraints, 6u );
-        const auto& matrix = Access::matrix( smoother );
+        const auto& matrix = smoother.matrix();
         EXPECT_EQ( matrix.rows(), 9 * ( nb_edges + nb_constraints ) );
         EXPECT_EQ( matrix.cols(), 9 * nb_vertices + 2 * nb_constraints );
-        EXPECT_EQ( Access::rhs( smoother ).size(), matrix.rows() );
-        EXPECT_EQ( Access::nb_triplets( smoother ), 18 * nb_edges + 27 * nb_constraints );
+        EXPECT_EQ( smoother.rhs().size(), matrix.rows() );
+        EXPECT_EQ( smoother.nb_triplets(), 18 * nb_edges + 27 * nb_constraints );
         // Edge rows: coefficient k of the second end minus that of the first.
         for( index_t e = 0; e < nb_edges; e++ )
         {
@@ -154,7 +155,7 @@ namespace
                 const auto row = 9 * e + k;
                 EXPECT_EQ( matrix.coeff( row, 9 * ends[0] + k ), -1. );
                 EXPECT_EQ( matrix.coeff( row, 9 * ends[1] + k ), 1. );
-                EXPECT_EQ( Access::rhs( smoother )( row ), 0. );
+                EXPECT_EQ( smoother.rhs()( row ), 0. );
             }
         }
     }
@@ -181,13 +182,13 @@ namespace
         {
             auto model = box_model( 2, c.transform );
             FrameField frame_field{ model.brep };
-            FrameFieldSmoother smoother{ frame_field };
-            Access::assemble( smoother );
+            SmootherSteps smoother{ frame_field };
+            smoother.assemble();
             const auto& solid = frame_field.solid();
             const auto nb_vertices = solid.nb_vertices();
             const auto nb_edges = solid.edges().nb_edges();
-            const auto& constraints = Access::constraints( smoother );
-            const auto& matrix = Access::matrix( smoother );
+            const auto& constraints = smoother.constraints();
+            const auto& matrix = smoother.matrix();
             const auto rotation = ostrel::detail::harmonic_rotation(
                 c.angles[0], c.angles[1], c.angles[2] );
             const ostrel::detail::HarmonicVector u0 = rotation * ostrel::detail::harmonic_e0;
@@ -208,7 +209,7 @@ namespace
                     EXPECT_EQ( matrix.coeff( row, 9 * constraints[i].vertex + k ), 100. );
                     EXPECT_NEAR( matrix.coeff( row, free_column ), 100. * u0( k ), 1e-12 );
                     EXPECT_NEAR( matrix.coeff( row, free_column + 1 ), 100. * u8( k ), 1e-12 );
-                    EXPECT_NEAR( Access::rhs( smoother )( row ),
+                    EXPECT_NEAR( smoother.rhs()( row ),
                         100. * ostrel::detail::sqrt_7_12 * u4( k ), 1e-12 );
                 }
             }
@@ -221,14 +222,14 @@ namespace
         auto model = box_model( 3,
             RigidTransform::rotation_about_axis( Vector3D{ { 1, 1, 0 } }, 0.4 ) );
         FrameField frame_field{ model.brep };
-        FrameFieldSmoother smoother{ frame_field };
+        SmootherSteps smoother{ frame_field };
         ostrel::Logger::Capture capture;
         smoother.initialize_frame_field();
         const auto first = frames_of( frame_field );
-        const auto nb_triplets = Access::nb_triplets( smoother );
-        EXPECT_GT( Access::nb_solve_iterations( smoother ), 0u );
+        const auto nb_triplets = smoother.nb_triplets();
+        EXPECT_GT( smoother.nb_solve_iterations(), 0u );
         smoother.initialize_frame_field();
-        EXPECT_EQ( Access::nb_triplets( smoother ), nb_triplets );
+        EXPECT_EQ( smoother.nb_triplets(), nb_triplets );
         EXPECT_EQ( frames_of( frame_field ), first );
         const std::vector< std::string > expected{ "[FrameFieldSmoother] Assembling matrix",
             "[FrameFieldSmoother] Solving", "[FrameFieldSmoother] Saving result",
@@ -250,11 +251,11 @@ namespace
         {
             frame_field.set_frame( v, tilted_frame() );
         }
-        FrameFieldSmoother smoother{ frame_field };
+        SmootherSteps smoother{ frame_field };
         smoother.initialize_frame_field();
-        EXPECT_TRUE( Access::constraints( smoother ).empty() );
-        EXPECT_TRUE( Access::rhs( smoother ).isZero( 0. ) );
-        EXPECT_TRUE( Access::solution( smoother ).isZero( 0. ) );
+        EXPECT_TRUE( smoother.constraints().empty() );
+        EXPECT_TRUE( smoother.rhs().isZero( 0. ) );
+        EXPECT_TRUE( smoother.solution().isZero( 0. ) );
         EXPECT_EQ( frames_of( frame_field ), std::vector< Frame3D >( nb_vertices ) );
     }
 
@@ -270,14 +271,14 @@ namespace
             frame_field.set_frame( v, tilted_frame() );
         }
         const auto before = frames_of( frame_field );
-        FrameFieldSmoother smoother{ frame_field };
-        Access::assemble( smoother );
-        EXPECT_FALSE( Access::constraints( smoother ).empty() );
+        SmootherSteps smoother{ frame_field };
+        smoother.assemble();
+        EXPECT_FALSE( smoother.constraints().empty() );
         EXPECT_EQ( frames_of( frame_field ), before );
-        Access::solve( smoother );
+        smoother.solve();
         EXPECT_EQ( frames_of( frame_field ), before );
-        Access::project( smoother );
-        for( const auto& constraint : Access::constraints( smoother ) )
+        smoother.project();
+        for( const auto& constraint : smoother.constraints() )
         {
             EXPECT_GT( ostrel::fixtures::best_alignment(
                            frame_field.frame( constraint.vertex ), constraint.normal ),

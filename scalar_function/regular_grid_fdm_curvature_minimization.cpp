@@ -47,27 +47,33 @@ namespace ostrel
 {
     namespace detail
     {
-        template <>
-        std::array< int, 2 > curvature_direction< 2 >( local_index_t index )
+        // An explicit instantiation, unlike an explicit specialisation, keeps the
+        // visibility of the template: these stay inside the library.
+        template < index_t dimension >
+        std::array< int, dimension > curvature_direction( local_index_t index )
         {
-            if( index >= DIRECTIONS_2D.size() )
+            if constexpr( dimension == 2 )
             {
-                throw LumivarException{ "Only four directional derivatives have been "
-                                        "implemented for the 2D case." };
+                if( index >= DIRECTIONS_2D.size() )
+                {
+                    throw LumivarException{ "Only four directional derivatives have been "
+                                            "implemented for the 2D case." };
+                }
+                return DIRECTIONS_2D[index];
             }
-            return DIRECTIONS_2D[index];
+            else
+            {
+                if( index >= DIRECTIONS_3D.size() )
+                {
+                    throw LumivarException{ "Only thirteen directional derivatives have been "
+                                            "implemented for the 3D case." };
+                }
+                return DIRECTIONS_3D[index];
+            }
         }
 
-        template <>
-        std::array< int, 3 > curvature_direction< 3 >( local_index_t index )
-        {
-            if( index >= DIRECTIONS_3D.size() )
-            {
-                throw LumivarException{ "Only thirteen directional derivatives have been "
-                                        "implemented for the 3D case." };
-            }
-            return DIRECTIONS_3D[index];
-        }
+        template std::array< int, 2 > curvature_direction< 2 >( local_index_t );
+        template std::array< int, 3 > curvature_direction< 3 >( local_index_t );
 
         template < index_t dimension, typename Base >
         local_index_t CurvatureSystem< dimension, Base >::nb_curvature_derivatives()

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "frame_field/ostrel_fenric_frame_field_export.h"
 #include "lumivar/basic/common.h"
 #include "lumivar/geometry/vector.h"
 #include "shared/frame.h"
@@ -18,7 +17,7 @@ namespace ostrel
         // same way. Two axes of 'from' may choose the same axis of 'to'. An axis of 'from'
         // that no axis of 'to' aligns with at all (a zero or undefined cosine with each)
         // keeps itself with sign +1.
-        class OSTREL_FRAME_FIELD_API FrameMatching
+        class FrameMatching
         {
         public:
             // Throws LumivarException "[Point::operator/] Cannot divide Point by something

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame_field/ostrel_fenric_frame_field_export.h"
 #include "lumivar/basic/common.h"
 #include "lumivar/geometry/point.h"
 
@@ -29,15 +28,15 @@ namespace ostrel
         // (see above), proposes nothing.
 
         // Cell centres: every integer x with min <= x < max on each axis, plus 0.5.
-        OSTREL_FRAME_FIELD_API std::vector< Point1D > cell_centre_candidates(
+        std::vector< Point1D > cell_centre_candidates(
             const std::array< Point1D, 2 >& corners );
-        OSTREL_FRAME_FIELD_API std::vector< Point2D > cell_centre_candidates(
+        std::vector< Point2D > cell_centre_candidates(
             const std::array< Point2D, 3 >& corners );
-        OSTREL_FRAME_FIELD_API std::vector< Point3D > cell_centre_candidates(
+        std::vector< Point3D > cell_centre_candidates(
             const std::array< Point3D, 4 >& corners );
 
         // Integer points: every integer x with min <= x <= max on each axis.
-        OSTREL_FRAME_FIELD_API std::vector< Point3D > integer_point_candidates(
+        std::vector< Point3D > integer_point_candidates(
             const std::array< Point3D, 4 >& corners );
     } // namespace detail
 } // namespace ostrel

@@ -5,7 +5,6 @@
 #include <absl/container/inlined_vector.h>
 #include <absl/types/span.h>
 
-#include "frame_field/ostrel_fenric_frame_field_export.h"
 #include "lumivar/basic/common.h"
 #include "lumivar/geometry/basic_objects.h"
 #include "lumivar/geometry/bounding_box.h"
@@ -128,24 +127,24 @@ namespace ostrel
         // The smallest box with integer bounds that holds the corners: per axis from the
         // least floor to the greatest ceiling. Coordinates that are not finite add nothing
         // (the box stays empty on all axes if no corner is finite).
-        OSTREL_FRAME_FIELD_API BoundingBox1D integer_bounding_box(
+        BoundingBox1D integer_bounding_box(
             absl::Span< const Point1D > corners );
-        OSTREL_FRAME_FIELD_API BoundingBox2D integer_bounding_box(
+        BoundingBox2D integer_bounding_box(
             absl::Span< const Point2D > corners );
-        OSTREL_FRAME_FIELD_API BoundingBox3D integer_bounding_box(
+        BoundingBox3D integer_bounding_box(
             absl::Span< const Point3D > corners );
 
         // The point in space with the barycentric coordinates that the parameter point has
         // in the element built from the corners (corner k as vertex k). The weights are not
         // clamped. When the parameter element is degenerate (its barycentric coordinates
         // throw LumivarException) the result is the barycenter of the element in space.
-        OSTREL_FRAME_FIELD_API Point3D parameter_point_to_space( const Point1D& point,
+        Point3D parameter_point_to_space( const Point1D& point,
             const std::array< Point1D, 2 >& corners,
             const Segment3D& segment );
-        OSTREL_FRAME_FIELD_API Point3D parameter_point_to_space( const Point2D& point,
+        Point3D parameter_point_to_space( const Point2D& point,
             const std::array< Point2D, 3 >& corners,
             const Triangle3D& triangle );
-        OSTREL_FRAME_FIELD_API Point3D parameter_point_to_space( const Point3D& point,
+        Point3D parameter_point_to_space( const Point3D& point,
             const std::array< Point3D, 4 >& corners,
             const Tetrahedron& tetrahedron );
     } // namespace detail

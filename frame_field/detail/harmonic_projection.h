@@ -3,7 +3,6 @@
 #include <Eigen/Core>
 
 #include "frame_field/detail/harmonic_tables.h"
-#include "frame_field/ostrel_fenric_frame_field_export.h"
 #include "lumivar/basic/common.h"
 #include "shared/frame.h"
 
@@ -23,7 +22,7 @@ namespace ostrel
         // The reference rotation whose coefficients have the largest dot product with the
         // given ones; the lower index wins a tie. Coefficients that are not numbers compare
         // with nothing and start from the first reference, the identity.
-        OSTREL_FRAME_FIELD_API ProjectionStart initial_projection_guess(
+        ProjectionStart initial_projection_guess(
             const HarmonicVector& coefficients );
 
         // The frame whose coefficients best match the nine coefficients of the vertex,
@@ -32,7 +31,7 @@ namespace ostrel
         // Logs "[FrameFieldSmoother::project_harmonic] Invalid projection" at error level
         // and returns the identity frame when it does not converge. Safe to call from
         // several threads at once.
-        OSTREL_FRAME_FIELD_API Frame3D project_harmonic(
+        Frame3D project_harmonic(
             const Eigen::VectorXd& solution, index_t vertex );
     } // namespace detail
 } // namespace ostrel

@@ -4,7 +4,6 @@
 
 #include <Eigen/Core>
 
-#include "frame_field/ostrel_fenric_frame_field_export.h"
 
 // Degree-4 real spherical harmonics of frames.
 //
@@ -26,64 +25,64 @@ namespace ostrel
         using RotationAngles = std::array< double, 3 >;
 
         // A frame axis is taken as aligned with a surface normal above this cosine (pi/8).
-        OSTREL_FRAME_FIELD_API extern const double surface_alignment_cosine;
+        extern const double surface_alignment_cosine;
 
         // sqrt(7/12), the coefficient at index 4 of the identity frame.
-        OSTREL_FRAME_FIELD_API extern const double sqrt_7_12;
+        extern const double sqrt_7_12;
 
         // Unit harmonic vectors at index 0, 4 and 8.
-        OSTREL_FRAME_FIELD_API extern const HarmonicVector harmonic_e0;
-        OSTREL_FRAME_FIELD_API extern const HarmonicVector harmonic_e4;
-        OSTREL_FRAME_FIELD_API extern const HarmonicVector harmonic_e8;
+        extern const HarmonicVector harmonic_e0;
+        extern const HarmonicVector harmonic_e4;
+        extern const HarmonicVector harmonic_e8;
 
         // Coefficients of the identity frame: sqrt(7/12) at index 4, sqrt(5/12) at index 8.
-        OSTREL_FRAME_FIELD_API extern const HarmonicVector canonical_frame_harmonics;
+        extern const HarmonicVector canonical_frame_harmonics;
 
         // Quarter turn about x.
-        OSTREL_FRAME_FIELD_API extern const HarmonicMatrix harmonic_x_quarter_turn;
+        extern const HarmonicMatrix harmonic_x_quarter_turn;
 
         // Antisymmetric generators of the turns about x, y and z: exp( a * L ) turns the
         // coefficients by a about that axis.
-        OSTREL_FRAME_FIELD_API extern const std::array< HarmonicMatrix, 3 >
+        extern const std::array< HarmonicMatrix, 3 >
             harmonic_generators;
 
         // Quarter turn about y, the quarter turn about z conjugated by the one about x.
-        OSTREL_FRAME_FIELD_API extern const HarmonicMatrix harmonic_y_quarter_turn;
+        extern const HarmonicMatrix harmonic_y_quarter_turn;
 
         // Starting rotations of the projection: none, pi/4 about x, about y, about z, and
         // pi/4 about x combined with pi/4 about z.
-        OSTREL_FRAME_FIELD_API extern const std::array< RotationAngles, 5 >
+        extern const std::array< RotationAngles, 5 >
             reference_rotation_angles;
 
         // harmonic_rotation( reference_rotation_angles[k] ) * canonical_frame_harmonics.
-        OSTREL_FRAME_FIELD_API extern const std::array< HarmonicVector, 5 >
+        extern const std::array< HarmonicVector, 5 >
             reference_rotation_harmonics;
 
-        OSTREL_FRAME_FIELD_API extern const RotationMatrix identity_rotation;
+        extern const RotationMatrix identity_rotation;
 
         // exp( a * Lz ), written out: the pair ( 4 - m, 4 + m ) turns by m * a.
-        OSTREL_FRAME_FIELD_API HarmonicMatrix harmonic_z_rotation( double angle );
+        HarmonicMatrix harmonic_z_rotation( double angle );
 
         // exp( a0 * Lx ) * exp( a1 * Ly ) * exp( a2 * Lz ): the z turn acts first on a
         // coefficient vector, then the y turn, then the x turn. Built from z turns
         // conjugated by the quarter turns.
-        OSTREL_FRAME_FIELD_API HarmonicMatrix harmonic_rotation(
+        HarmonicMatrix harmonic_rotation(
             double angle0, double angle1, double angle2 );
 
         // harmonic_rotation( angles ) * coefficients, applying the factors to the vector one
         // by one instead of multiplying the 9 x 9 matrices.
-        OSTREL_FRAME_FIELD_API HarmonicVector rotate_harmonics( double angle0,
+        HarmonicVector rotate_harmonics( double angle0,
             double angle1,
             double angle2,
             const HarmonicVector& coefficients );
 
         // Ry( a1 ) * Rz( a2 ) * Rx( a0 ) of the right-handed turns about the axes.
-        OSTREL_FRAME_FIELD_API RotationMatrix euler_rotation(
+        RotationMatrix euler_rotation(
             double angle0, double angle1, double angle2 );
 
         // Rx( a0 ) * Ry( a1 ) * Rz( a2 ): the 3 x 3 rotation of the same angles composed in
         // the order of harmonic_rotation, so both describe one turn.
-        OSTREL_FRAME_FIELD_API RotationMatrix harmonic_order_rotation(
+        RotationMatrix harmonic_order_rotation(
             double angle0, double angle1, double angle2 );
     } // namespace detail
 } // namespace ostrel

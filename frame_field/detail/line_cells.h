@@ -5,7 +5,6 @@
 
 #include "frame_field/detail/grid_cell.h"
 #include "frame_field/detail/parameterization_attributes.h"
-#include "frame_field/ostrel_fenric_frame_field_export.h"
 #include "lumivar/basic/attribute.h"
 #include "lumivar/basic/common.h"
 #include "lumivar/mesh/edged_curve.h"
@@ -25,7 +24,7 @@ namespace ostrel
         // and is mapped into space through that edge. Present only when both ends were found
         // and no singular edge was met inside the cell. The rewritten corners stay, whatever
         // the result.
-        OSTREL_FRAME_FIELD_API absl::optional< GridCell1D > find_line_cell(
+        absl::optional< GridCell1D > find_line_cell(
             const EdgedCurve3D& mesh,
             const ParameterizationAttributes< 1 >& attributes,
             const Point1D& centre,
@@ -33,7 +32,7 @@ namespace ostrel
 
         // The edges not yet visited that meet the given one at a vertex lying in the cell
         // (in the edge's chart), each aligned on it; nothing when one of them is singular.
-        OSTREL_FRAME_FIELD_API absl::optional< LineCellNeighbours > line_cell_neighbours(
+        absl::optional< LineCellNeighbours > line_cell_neighbours(
             const EdgedCurve3D& mesh,
             const ParameterizationAttributes< 1 >& attributes,
             index_t edge,
@@ -44,7 +43,7 @@ namespace ostrel
         // direction f runs into the vertex, by n's own parameter length. Throws
         // LumivarException "[Point::operator/] Cannot divide Point by something close to
         // zero" when f or n has no parameter length.
-        OSTREL_FRAME_FIELD_API void align_line_edge(
+        void align_line_edge(
             VariableAttribute< ParameterizationAttributes< 1 >::Corners >& corners,
             const EdgeVertex& edge_vertex,
             const EdgeVertex& neighbour_vertex );

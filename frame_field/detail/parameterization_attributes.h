@@ -3,7 +3,6 @@
 #include <array>
 #include <memory>
 
-#include "frame_field/ostrel_fenric_frame_field_export.h"
 #include "lumivar/basic/attribute.h"
 #include "lumivar/basic/common.h"
 #include "lumivar/geometry/point.h"
@@ -37,13 +36,13 @@ namespace ostrel
         // Each finds or creates the pair on the mesh (corners first, default zero points;
         // flags default false); attributes of the right type already there are taken over
         // with their values. The Block's flags are on its facets, which are enabled first.
-        OSTREL_FRAME_FIELD_API ParameterizationAttributes< 3 >
+        ParameterizationAttributes< 3 >
             create_block_parameterization_attributes( const SolidMesh3D& mesh );
 
-        OSTREL_FRAME_FIELD_API ParameterizationAttributes< 2 >
+        ParameterizationAttributes< 2 >
             create_surface_parameterization_attributes( const SurfaceMesh3D& mesh );
 
-        OSTREL_FRAME_FIELD_API ParameterizationAttributes< 1 >
+        ParameterizationAttributes< 1 >
             create_line_parameterization_attributes( const EdgedCurve3D& mesh );
     } // namespace detail
 } // namespace ostrel

@@ -10,7 +10,6 @@
 #include "frame_field/detail/frame_field_parameterization_impl.h"
 #include "frame_field/detail/frame_matching.h"
 #include "frame_field/detail/parameterization_result.h"
-#include "frame_field/ostrel_fenric_frame_field_export.h"
 #include "lumivar/basic/common.h"
 #include "lumivar/geometry/vector.h"
 
@@ -20,7 +19,7 @@ namespace ostrel
     {
         // The parameter value, in units modulo 1 within [-0.5, 0.5], of the angle whose
         // cosine and sine (up to a common positive factor) are given.
-        OSTREL_FRAME_FIELD_API double parameter_value( double cosine, double sine );
+        double parameter_value( double cosine, double sine );
 
         // One computation of a parameterization, built and dropped by each call.
         //
@@ -33,7 +32,7 @@ namespace ostrel
         // right-hand side. Components are numbered in two sequences, free and fixed; the
         // component numbered k owns the columns 2k (cosine) and 2k + 1 (sine) of its
         // sequence's matrix. Each edge gives two rows per axis.
-        class OSTREL_FRAME_FIELD_API ParameterizationComputation
+        class ParameterizationComputation
         {
         public:
             using Matrix = Eigen::SparseMatrix< double >;

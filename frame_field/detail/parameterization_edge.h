@@ -6,7 +6,6 @@
 
 #include "frame_field/detail/frame_matching.h"
 #include "frame_field/frame_field.h"
-#include "frame_field/ostrel_fenric_frame_field_export.h"
 #include "lumivar/basic/common.h"
 #include "lumivar/geometry/vector.h"
 
@@ -22,7 +21,7 @@ namespace ostrel
         // per axis d, the mean over the two ends of the edge vector projected on that end's
         // axis, times inverse_size. At b the axis is the one the matching (a's frame to b's)
         // pairs with d, turned to point the same way: sign( d ) times direction axis( d ).
-        OSTREL_FRAME_FIELD_API Vector3D edge_in_frame( const FrameField& frame_field,
+        Vector3D edge_in_frame( const FrameField& frame_field,
             index_t a,
             index_t b,
             const FrameMatching& matching,
@@ -32,7 +31,7 @@ namespace ostrel
         // a's axes to a's values moved along the edge: round( values[a] - W + E ) with W
         // b's values through the matching and E the edge in frame; halves round away from
         // zero.
-        OSTREL_FRAME_FIELD_API Vector3D edge_integer_jump( const FrameField& frame_field,
+        Vector3D edge_integer_jump( const FrameField& frame_field,
             ParameterValuesView values,
             double inverse_size,
             index_t a,

@@ -8,7 +8,6 @@
 
 #include "frame_field/detail/frame_field_parameterization_impl.h"
 #include "frame_field/detail/parameterization_edge.h"
-#include "frame_field/ostrel_fenric_frame_field_export.h"
 #include "lumivar/basic/common.h"
 #include "lumivar/basic/uuid.h"
 #include "lumivar/geometry/point.h"
@@ -26,14 +25,14 @@ namespace ostrel
         // Throws LumivarException "[FrameFieldParameterization::compute_parameterization]
         // Every Block vertex must be linked to a vertex of the frame field" for a Block
         // vertex without a unique vertex, or with one beyond the solid's vertices.
-        OSTREL_FRAME_FIELD_API BlockSolidVertices block_solid_vertices(
+        BlockSolidVertices block_solid_vertices(
             const BRep& brep, index_t nb_solid_vertices );
 
         // The first axis on which every point's coordinate lies within 1e-6 of one and the
         // same whole number, or nothing.
-        OSTREL_FRAME_FIELD_API absl::optional< local_index_t > shared_integer_axis(
+        absl::optional< local_index_t > shared_integer_axis(
             const std::array< Point2D, 2 >& points );
-        OSTREL_FRAME_FIELD_API absl::optional< local_index_t > shared_integer_axis(
+        absl::optional< local_index_t > shared_integer_axis(
             const std::array< Point3D, 3 >& points );
 
         // Writes the result of a solve into the attributes of the model's components:
@@ -42,7 +41,7 @@ namespace ostrel
         // whole level of a neighbouring Block's tetrahedron; per Line those of every edge
         // lying on a whole level of a neighbouring Surface's triangle. Elements left out
         // keep their previous corners.
-        class OSTREL_FRAME_FIELD_API ParameterizationResult
+        class ParameterizationResult
         {
         public:
             // All references must outlive the object: values and singular_facets are per

@@ -19,7 +19,8 @@ namespace
 {
     using namespace ostrel;
     using detail::shared_integer_axis;
-    using Access = detail::FrameFieldParameterizationAccess;
+    // A parameterization with the state it keeps between its calls in sight.
+    using ParameterizationState = detail::FrameFieldParameterizationImpl;
 
     struct TriangleAxisCase
     {
@@ -125,9 +126,8 @@ namespace
     {
         auto model = fixtures::parameterization_box( { { 2, 3, 2 } }, 1. );
         const FrameField frame_field{ model.brep };
-        FrameFieldParameterization parameterization{ frame_field };
+        ParameterizationState parameterization{ frame_field };
         parameterization.compute_parameterization( 1. );
-        const auto& impl = Access::impl( parameterization );
         for( index_t s = 0; s < 6; s++ )
         {
             const auto level_axis = s / 2;
@@ -136,7 +136,7 @@ namespace
                 static_cast< local_index_t >( ( level_axis + 2 ) % 3 ) } };
             const auto& surface = model.brep.surface( model.surfaces[s] );
             const auto& mesh = surface.get_mesh();
-            const auto& attributes = impl.surface_attributes.at( surface.id() );
+            const auto& attributes = parameterization.surface_attributes.at( surface.id() );
             for( index_t p = 0; p < mesh.nb_polygons(); p++ )
             {
                 ASSERT_FALSE( attributes.singularities->value( p ) );
@@ -161,7 +161,7 @@ namespace
             const auto along = static_cast< local_index_t >( l / 4 );
             const auto& line = model.brep.line( model.lines[l] );
             const auto& mesh = line.mesh();
-            const auto& attributes = impl.line_attributes.at( line.id() );
+            const auto& attributes = parameterization.line_attributes.at( line.id() );
             for( index_t e = 0; e < mesh.nb_edges(); e++ )
             {
                 ASSERT_FALSE( attributes.singularities->value( e ) );

@@ -8,7 +8,6 @@
 
 #include "frame_field/detail/grid_cell.h"
 #include "frame_field/detail/parameterization_attributes.h"
-#include "frame_field/ostrel_fenric_frame_field_export.h"
 #include "lumivar/basic/attribute.h"
 #include "lumivar/basic/common.h"
 #include "lumivar/mesh/solid_mesh.h"
@@ -30,7 +29,7 @@ namespace ostrel
         // Present only when all eight corners were found and no tetrahedron with a singular
         // facet was reached. The rewritten corners stay, whatever the result. The mesh's
         // facets must be enabled.
-        OSTREL_FRAME_FIELD_API absl::optional< GridCell3D > find_block_cell(
+        absl::optional< GridCell3D > find_block_cell(
             const TetrahedralSolid3D& mesh,
             const ParameterizationAttributes< 3 >& attributes,
             const Point3D& centre,
@@ -39,7 +38,7 @@ namespace ostrel
         // The tetrahedra not yet visited across the facets of the given one whose parameter
         // triangles meet the cube, in facet order, each aligned on it; nothing as soon as one
         // of them has a singular facet.
-        OSTREL_FRAME_FIELD_API absl::optional< BlockCellNeighbours > block_cell_neighbours(
+        absl::optional< BlockCellNeighbours > block_cell_neighbours(
             const TetrahedralSolid3D& mesh,
             const ParameterizationAttributes< 3 >& attributes,
             index_t tetrahedron,
@@ -47,7 +46,7 @@ namespace ostrel
 
         // Whether a facet of the tetrahedron is flagged. Throws absl's bad_optional_access
         // when a facet is missing from the mesh's facets.
-        OSTREL_FRAME_FIELD_API bool has_singular_facet( const SolidMesh3D& mesh,
+        bool has_singular_facet( const SolidMesh3D& mesh,
             const VariableAttribute< bool >& singularities,
             index_t tetrahedron );
 
@@ -59,7 +58,7 @@ namespace ostrel
         // reflected back). Throws LumivarException "[Point::operator/] Cannot divide Point
         // by something close to zero" when the facet is degenerate in either chart, and
         // absl's bad_optional_access when a vertex is not where it should be.
-        OSTREL_FRAME_FIELD_API void align_block_tetrahedron(
+        void align_block_tetrahedron(
             absl::Span< const index_t > facet_vertices,
             const SolidMesh3D& mesh,
             VariableAttribute< ParameterizationAttributes< 3 >::Corners >& corners,
@@ -69,7 +68,7 @@ namespace ostrel
 
         // The local indices of the three facet vertices in the tetrahedron, in the facet's
         // order. Throws absl's bad_optional_access for a vertex not in the tetrahedron.
-        OSTREL_FRAME_FIELD_API std::array< local_index_t, 3 > facet_local_indices(
+        std::array< local_index_t, 3 > facet_local_indices(
             absl::Span< const index_t > facet_vertices,
             const SolidMesh3D& mesh,
             index_t tetrahedron );
@@ -77,7 +76,7 @@ namespace ostrel
         // Right-handed orthonormal frame of the triangle of corners i0, i1, i2: direction 0
         // from i0 towards i1, direction 2 normal to the triangle, direction 1 completing
         // them. Throws as Point's division when the triangle is degenerate.
-        OSTREL_FRAME_FIELD_API Frame3D facet_frame(
+        Frame3D facet_frame(
             const ParameterizationAttributes< 3 >::Corners& corners,
             local_index_t i0,
             local_index_t i1,

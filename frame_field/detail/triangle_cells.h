@@ -5,7 +5,6 @@
 
 #include "frame_field/detail/grid_cell.h"
 #include "frame_field/detail/parameterization_attributes.h"
-#include "frame_field/ostrel_fenric_frame_field_export.h"
 #include "lumivar/basic/attribute.h"
 #include "lumivar/basic/common.h"
 #include "lumivar/mesh/mesh_element.h"
@@ -27,7 +26,7 @@ namespace ostrel
         // first triangle reached that holds it and is mapped into space through it. Present
         // only when all four corners were found and no singular triangle was reached. The
         // rewritten corners stay, whatever the result.
-        OSTREL_FRAME_FIELD_API absl::optional< GridCell2D > find_surface_cell(
+        absl::optional< GridCell2D > find_surface_cell(
             const TriangulatedSurface3D& mesh,
             const ParameterizationAttributes< 2 >& attributes,
             const Point2D& centre,
@@ -36,7 +35,7 @@ namespace ostrel
         // The triangles not yet visited across the edges of the given triangle whose
         // parameter segments meet the square, in edge order, each aligned on it; nothing as
         // soon as one of them is singular.
-        OSTREL_FRAME_FIELD_API absl::optional< SurfaceCellNeighbours > surface_cell_neighbours(
+        absl::optional< SurfaceCellNeighbours > surface_cell_neighbours(
             const TriangulatedSurface3D& mesh,
             const ParameterizationAttributes< 2 >& attributes,
             index_t triangle,
@@ -51,7 +50,7 @@ namespace ostrel
         // "[Point::operator/] Cannot divide Point by something close to zero" when the shared
         // edge has no parameter length in either chart, and absl's bad_optional_access when
         // the neighbour does not hold both of the edge's vertices.
-        OSTREL_FRAME_FIELD_API void align_surface_triangle( const SurfaceMesh3D& mesh,
+        void align_surface_triangle( const SurfaceMesh3D& mesh,
             VariableAttribute< ParameterizationAttributes< 2 >::Corners >& corners,
             const PolygonEdge& edge,
             const PolygonEdge& adjacent_edge );
@@ -59,7 +58,7 @@ namespace ostrel
         // Direction 0 runs from corner i0 to corner i1, normalised; direction 1 is it turned
         // a quarter turn counter-clockwise. Throws as Point's division when the two corners
         // are closer than 1e-30 (or not numbers).
-        OSTREL_FRAME_FIELD_API Frame2D edge_frame(
+        Frame2D edge_frame(
             const ParameterizationAttributes< 2 >::Corners& corners,
             local_index_t i0,
             local_index_t i1 );

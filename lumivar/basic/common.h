@@ -7,8 +7,12 @@
 
 // Class templates whose type information must be the same in every shared library that
 // instantiates them (attributes found by dynamic_cast, factories found by type) are given
-// default visibility.
-#define LUMIVAR_TEMPLATE_API __attribute__((visibility("default")))
+// default visibility. Compilers without visibility attributes export every symbol anyway.
+#if defined( __GNUC__ ) || defined( __clang__ )
+#define LUMIVAR_TEMPLATE_API __attribute__( ( visibility( "default" ) ) )
+#else
+#define LUMIVAR_TEMPLATE_API
+#endif
 
 namespace ostrel
 {

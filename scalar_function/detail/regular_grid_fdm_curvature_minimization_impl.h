@@ -7,7 +7,6 @@
 #include "lumivar/mesh/regular_grid.h"
 #include "scalar_function/data_constraint_manager.h"
 #include "scalar_function/detail/regular_grid_fdm_derivative_minimization_impl.h"
-#include "scalar_function/ostrel_fenric_scalar_function_export.h"
 #include "scalar_function/regular_grid_fdm_curvature_minimization.h"
 
 namespace ostrel
@@ -18,7 +17,7 @@ namespace ostrel
         // axes: the axes first, then the face diagonals, then (3D) the body diagonals.
         // Throws beyond the 4 directions of 2D or the 13 of 3D.
         template < index_t dimension >
-        OSTREL_SCALAR_FUNCTION_API std::array< int, dimension > curvature_direction(
+        std::array< int, dimension > curvature_direction(
             local_index_t index );
 
         // The curvature rows over the computation points of Base (every vertex, or the
@@ -26,7 +25,7 @@ namespace ostrel
         // Derivative i is the second difference along direction i, weighted by one over the
         // squared physical length of the direction's step.
         template < index_t dimension, typename Base >
-        class OSTREL_SCALAR_FUNCTION_API CurvatureSystem : public Base
+        class CurvatureSystem : public Base
         {
         public:
             // ( 3^D - 1 ) / 2: one direction per pair of opposite neighbours.

@@ -13,7 +13,6 @@
 #include "lumivar/mesh/regular_grid.h"
 #include "lumivar/mesh/regular_grid_scalar_function.h"
 #include "scalar_function/data_constraint_manager.h"
-#include "scalar_function/ostrel_fenric_scalar_function_export.h"
 
 namespace ostrel
 {
@@ -25,7 +24,7 @@ namespace ostrel
         // point p, c being the number of constraints. Kinds differ only in their computation
         // points (point_vertex) and in add_derivative_rows.
         template < index_t dimension >
-        class OSTREL_SCALAR_FUNCTION_API RegularGridFDMDerivativeMinimizationImpl
+        class RegularGridFDMDerivativeMinimizationImpl
         {
         public:
             using Indices = std::array< index_t, dimension >;
@@ -191,7 +190,7 @@ namespace ostrel
         // The same system with computation points at the interior vertices only: point p is
         // vertex interior_vertices()[p].
         template < index_t dimension >
-        class OSTREL_SCALAR_FUNCTION_API RegularGridFDMBoundaryFreeDerivativeMinimizationImpl
+        class RegularGridFDMBoundaryFreeDerivativeMinimizationImpl
             : public RegularGridFDMDerivativeMinimizationImpl< dimension >
         {
         public:

@@ -6,7 +6,6 @@
 #include "lumivar/mesh/regular_grid.h"
 #include "scalar_function/data_constraint_manager.h"
 #include "scalar_function/detail/regular_grid_fdm_derivative_minimization_impl.h"
-#include "scalar_function/ostrel_fenric_scalar_function_export.h"
 #include "scalar_function/regular_grid_fdm_hessian_minimization.h"
 
 namespace ostrel
@@ -19,7 +18,7 @@ namespace ostrel
         // derivative per pair of axes: (0, 1) in 2D; (0, 1), (0, 2), (1, 2) in 3D. Their
         // weights: 1 / h_d^2 along axis d, 0.25 / ( h_a h_b ) for the pair (a, b).
         template < index_t dimension, typename Base >
-        class OSTREL_SCALAR_FUNCTION_API HessianSystem : public Base
+        class HessianSystem : public Base
         {
         public:
             static constexpr local_index_t nb_hessian_derivatives = dimension == 2 ? 3 : 6;

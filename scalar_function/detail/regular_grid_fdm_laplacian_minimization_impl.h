@@ -6,7 +6,6 @@
 #include "lumivar/mesh/regular_grid.h"
 #include "scalar_function/data_constraint_manager.h"
 #include "scalar_function/detail/regular_grid_fdm_derivative_minimization_impl.h"
-#include "scalar_function/ostrel_fenric_scalar_function_export.h"
 #include "scalar_function/regular_grid_fdm_laplacian_minimization.h"
 
 namespace ostrel
@@ -18,7 +17,7 @@ namespace ostrel
         // axis j around its vertex, moved one step inward along j on the first and last
         // layers (one-sided there).
         template < index_t dimension, typename Base >
-        class OSTREL_SCALAR_FUNCTION_API LaplacianSystem : public Base
+        class LaplacianSystem : public Base
         {
         public:
             LaplacianSystem( const RegularGrid< dimension >& grid,

@@ -15,7 +15,6 @@
 #include "lumivar/geometry/vector.h"
 #include "lumivar/mesh/mesh_element.h"
 #include "lumivar/mesh/triangulated_surface.h"
-#include "surface/ostrel_fenric_surface_export.h"
 
 namespace ostrel
 {
@@ -34,7 +33,7 @@ namespace ostrel
         // of |sum_k W_k (u_k + i v_k)|^2, which vanishes when the triangle is mapped by a
         // similarity. Two pinned vertices keep their coordinates in the mean plane and move
         // to the right-hand side.
-        class OSTREL_SURFACE_API LSCM
+        class LSCM
         {
         public:
             // Rejects degenerate input before anything is created or sized (see
