@@ -42,8 +42,7 @@ namespace ostrel
               detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >
     {
     public:
-        using detail::LaplacianSystem< dimension,
-            detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >::LaplacianSystem;
+        using Impl::LaplacianSystem::LaplacianSystem;
     };
 
     template < index_t dimension >
@@ -52,8 +51,6 @@ namespace ostrel
               detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< dimension > >
     {
     public:
-        using detail::LaplacianSystem< dimension,
-            detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl<
-                dimension > >::LaplacianSystem;
+        using Impl::LaplacianSystem::LaplacianSystem;
     };
 } // namespace ostrel
