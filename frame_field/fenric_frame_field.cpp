@@ -1,8 +1,5 @@
 #include "frame_field/fenric_frame_field.h"
 
-#include <memory>
-#include <typeinfo>
-
 #include "lumivar/model/lumivar_model.h"
 
 namespace ostrel
@@ -13,14 +10,7 @@ namespace ostrel
 
     void FenricFrameField::initialize()
     {
-        auto* library = dynamic_cast< FenricFrameField* >(
-            Singleton::instance( typeid( FenricFrameField ) ) );
-        if( !library )
-        {
-            library = &dynamic_cast< FenricFrameField& >( Singleton::set_instance(
-                typeid( FenricFrameField ), std::make_unique< FenricFrameField >() ) );
-        }
-        library->call_initialize( "FenricFrameField" );
+        initialize_library< FenricFrameField >( "FenricFrameField" );
     }
 
     void FenricFrameField::do_initialize()

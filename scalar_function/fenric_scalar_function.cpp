@@ -1,7 +1,5 @@
 #include "scalar_function/fenric_scalar_function.h"
 
-#include <typeinfo>
-
 #include "lumivar/mesh/lumivar_mesh.h"
 #include "scalar_function/create_scalar_function_computer.h"
 #include "scalar_function/regular_grid_fdm_curvature_minimization.h"
@@ -29,14 +27,7 @@ namespace ostrel
 
     void FenricScalarFunction::initialize()
     {
-        auto* library = dynamic_cast< FenricScalarFunction* >(
-            Singleton::instance( typeid( FenricScalarFunction ) ) );
-        if( !library )
-        {
-            library = &dynamic_cast< FenricScalarFunction& >( Singleton::set_instance(
-                typeid( FenricScalarFunction ), std::make_unique< FenricScalarFunction >() ) );
-        }
-        library->call_initialize( "FenricScalarFunction" );
+        initialize_library< FenricScalarFunction >( "FenricScalarFunction" );
     }
 
     void FenricScalarFunction::do_initialize()

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <memory>
 
 #include "lumivar/basic/lumivar_exception.h"
 #include "scalar_function/detail/regular_grid_fdm_curvature_minimization_impl.h"
@@ -121,50 +120,4 @@ namespace ostrel
         template class CurvatureSystem< 3,
             RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< 3 > >;
     } // namespace detail
-
-    template < index_t dimension >
-    RegularGridFDMCurvatureMinimization< dimension >::RegularGridFDMCurvatureMinimization(
-        const RegularGrid< dimension >& grid,
-        const DataConstraintManager< dimension >& constraints )
-        : RegularGridFDMDerivativeMinimization< dimension >(
-            std::make_unique< Impl >( grid, constraints ) )
-    {
-    }
-
-    template < index_t dimension >
-    RegularGridFDMCurvatureMinimization< dimension >::~RegularGridFDMCurvatureMinimization() =
-        default;
-
-    template < index_t dimension >
-    RegularGridScalarFunctionComputerType
-        RegularGridFDMCurvatureMinimization< dimension >::impl_type_static()
-    {
-        return RegularGridScalarFunctionComputerType::curvature;
-    }
-
-    template < index_t dimension >
-    RegularGridFDMBoundaryFreeCurvatureMinimization<
-        dimension >::RegularGridFDMBoundaryFreeCurvatureMinimization( const RegularGrid< dimension >&
-                                                                          grid,
-        const DataConstraintManager< dimension >& constraints )
-        : RegularGridFDMDerivativeMinimization< dimension >(
-            std::make_unique< Impl >( grid, constraints ) )
-    {
-    }
-
-    template < index_t dimension >
-    RegularGridFDMBoundaryFreeCurvatureMinimization<
-        dimension >::~RegularGridFDMBoundaryFreeCurvatureMinimization() = default;
-
-    template < index_t dimension >
-    RegularGridScalarFunctionComputerType
-        RegularGridFDMBoundaryFreeCurvatureMinimization< dimension >::impl_type_static()
-    {
-        return RegularGridScalarFunctionComputerType::boundary_free_curvature;
-    }
-
-    template class RegularGridFDMCurvatureMinimization< 2 >;
-    template class RegularGridFDMCurvatureMinimization< 3 >;
-    template class RegularGridFDMBoundaryFreeCurvatureMinimization< 2 >;
-    template class RegularGridFDMBoundaryFreeCurvatureMinimization< 3 >;
 } // namespace ostrel

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <memory>
 
 #include "scalar_function/detail/regular_grid_fdm_hessian_minimization_impl.h"
 
@@ -94,50 +93,4 @@ namespace ostrel
         template class HessianSystem< 3,
             RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< 3 > >;
     } // namespace detail
-
-    template < index_t dimension >
-    RegularGridFDMHessianMinimization< dimension >::RegularGridFDMHessianMinimization(
-        const RegularGrid< dimension >& grid,
-        const DataConstraintManager< dimension >& constraints )
-        : RegularGridFDMDerivativeMinimization< dimension >(
-            std::make_unique< Impl >( grid, constraints ) )
-    {
-    }
-
-    template < index_t dimension >
-    RegularGridFDMHessianMinimization< dimension >::~RegularGridFDMHessianMinimization() =
-        default;
-
-    template < index_t dimension >
-    RegularGridScalarFunctionComputerType
-        RegularGridFDMHessianMinimization< dimension >::impl_type_static()
-    {
-        return RegularGridScalarFunctionComputerType::hessian;
-    }
-
-    template < index_t dimension >
-    RegularGridFDMBoundaryFreeHessianMinimization<
-        dimension >::RegularGridFDMBoundaryFreeHessianMinimization( const RegularGrid< dimension >&
-                                                                        grid,
-        const DataConstraintManager< dimension >& constraints )
-        : RegularGridFDMDerivativeMinimization< dimension >(
-            std::make_unique< Impl >( grid, constraints ) )
-    {
-    }
-
-    template < index_t dimension >
-    RegularGridFDMBoundaryFreeHessianMinimization<
-        dimension >::~RegularGridFDMBoundaryFreeHessianMinimization() = default;
-
-    template < index_t dimension >
-    RegularGridScalarFunctionComputerType
-        RegularGridFDMBoundaryFreeHessianMinimization< dimension >::impl_type_static()
-    {
-        return RegularGridScalarFunctionComputerType::boundary_free_hessian;
-    }
-
-    template class RegularGridFDMHessianMinimization< 2 >;
-    template class RegularGridFDMHessianMinimization< 3 >;
-    template class RegularGridFDMBoundaryFreeHessianMinimization< 2 >;
-    template class RegularGridFDMBoundaryFreeHessianMinimization< 3 >;
 } // namespace ostrel

@@ -1,7 +1,6 @@
 #include "scalar_function/regular_grid_fdm_laplacian_minimization.h"
 
 #include <cmath>
-#include <memory>
 
 #include "scalar_function/detail/regular_grid_fdm_laplacian_minimization_impl.h"
 
@@ -77,50 +76,4 @@ namespace ostrel
         template class LaplacianSystem< 3,
             RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< 3 > >;
     } // namespace detail
-
-    template < index_t dimension >
-    RegularGridFDMLaplacianMinimization< dimension >::RegularGridFDMLaplacianMinimization(
-        const RegularGrid< dimension >& grid,
-        const DataConstraintManager< dimension >& constraints )
-        : RegularGridFDMDerivativeMinimization< dimension >(
-            std::make_unique< Impl >( grid, constraints ) )
-    {
-    }
-
-    template < index_t dimension >
-    RegularGridFDMLaplacianMinimization< dimension >::~RegularGridFDMLaplacianMinimization() =
-        default;
-
-    template < index_t dimension >
-    RegularGridScalarFunctionComputerType
-        RegularGridFDMLaplacianMinimization< dimension >::impl_type_static()
-    {
-        return RegularGridScalarFunctionComputerType::laplacian;
-    }
-
-    template < index_t dimension >
-    RegularGridFDMBoundaryFreeLaplacianMinimization<
-        dimension >::RegularGridFDMBoundaryFreeLaplacianMinimization( const RegularGrid< dimension >&
-                                                                          grid,
-        const DataConstraintManager< dimension >& constraints )
-        : RegularGridFDMDerivativeMinimization< dimension >(
-            std::make_unique< Impl >( grid, constraints ) )
-    {
-    }
-
-    template < index_t dimension >
-    RegularGridFDMBoundaryFreeLaplacianMinimization<
-        dimension >::~RegularGridFDMBoundaryFreeLaplacianMinimization() = default;
-
-    template < index_t dimension >
-    RegularGridScalarFunctionComputerType
-        RegularGridFDMBoundaryFreeLaplacianMinimization< dimension >::impl_type_static()
-    {
-        return RegularGridScalarFunctionComputerType::boundary_free_laplacian;
-    }
-
-    template class RegularGridFDMLaplacianMinimization< 2 >;
-    template class RegularGridFDMLaplacianMinimization< 3 >;
-    template class RegularGridFDMBoundaryFreeLaplacianMinimization< 2 >;
-    template class RegularGridFDMBoundaryFreeLaplacianMinimization< 3 >;
 } // namespace ostrel

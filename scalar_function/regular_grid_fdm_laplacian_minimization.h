@@ -1,8 +1,6 @@
 #pragma once
 
-#include "lumivar/mesh/regular_grid.h"
-#include "scalar_function/data_constraint_manager.h"
-#include "scalar_function/regular_grid_fdm_derivative_minimization.h"
+#include "scalar_function/regular_grid_fdm_computer.h"
 #include "scalar_function/regular_grid_scalar_function_computer_type.h"
 
 namespace ostrel
@@ -12,33 +10,27 @@ namespace ostrel
     // backward on the last).
     template < index_t dimension >
     class OSTREL_SCALAR_FUNCTION_API RegularGridFDMLaplacianMinimization
-        : public RegularGridFDMDerivativeMinimization< dimension >
+        : public RegularGridFDMComputer< RegularGridFDMLaplacianMinimization,
+              dimension,
+              RegularGridScalarFunctionComputerType::laplacian >
     {
     public:
         class Impl;
 
-        // Keeps references to the grid and the constraints, which must outlive it. Throws
-        // when an axis has fewer than three vertices or when the system would not have more
-        // rows than the grid has vertices.
-        RegularGridFDMLaplacianMinimization( const RegularGrid< dimension >& grid,
-            const DataConstraintManager< dimension >& constraints );
-        ~RegularGridFDMLaplacianMinimization() override;
-
-        static RegularGridScalarFunctionComputerType impl_type_static();
+        using RegularGridFDMLaplacianMinimization::RegularGridFDMComputer::RegularGridFDMComputer;
     };
 
     // The same second derivatives along the axes at the interior vertices only, centred.
     template < index_t dimension >
     class OSTREL_SCALAR_FUNCTION_API RegularGridFDMBoundaryFreeLaplacianMinimization
-        : public RegularGridFDMDerivativeMinimization< dimension >
+        : public RegularGridFDMComputer< RegularGridFDMBoundaryFreeLaplacianMinimization,
+              dimension,
+              RegularGridScalarFunctionComputerType::boundary_free_laplacian >
     {
     public:
         class Impl;
 
-        RegularGridFDMBoundaryFreeLaplacianMinimization( const RegularGrid< dimension >& grid,
-            const DataConstraintManager< dimension >& constraints );
-        ~RegularGridFDMBoundaryFreeLaplacianMinimization() override;
-
-        static RegularGridScalarFunctionComputerType impl_type_static();
+        using RegularGridFDMBoundaryFreeLaplacianMinimization::RegularGridFDMComputer::
+            RegularGridFDMComputer;
     };
 } // namespace ostrel

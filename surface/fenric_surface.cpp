@@ -1,8 +1,5 @@
 #include "surface/fenric_surface.h"
 
-#include <memory>
-#include <typeinfo>
-
 #include "lumivar/mesh/lumivar_mesh.h"
 
 namespace ostrel
@@ -13,14 +10,7 @@ namespace ostrel
 
     void FenricSurface::initialize()
     {
-        auto* library =
-            dynamic_cast< FenricSurface* >( Singleton::instance( typeid( FenricSurface ) ) );
-        if( !library )
-        {
-            library = &dynamic_cast< FenricSurface& >( Singleton::set_instance(
-                typeid( FenricSurface ), std::make_unique< FenricSurface >() ) );
-        }
-        library->call_initialize( "FenricSurface" );
+        initialize_library< FenricSurface >( "FenricSurface" );
     }
 
     void FenricSurface::do_initialize()

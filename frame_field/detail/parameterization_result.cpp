@@ -67,17 +67,31 @@ namespace ostrel
                 return absl::nullopt;
             }
 
-            struct SurfaceLevel
+            // The parameters that a component gives the corners of an element of its
+            // boundary (a triangle's 3 in 3D, an edge's 2 in 2D), and the axis on which they
+            // all lie on one whole level.
+            template < index_t dimension >
+            struct Level
             {
-                std::array< Point3D, 3 > corners;
+                std::array< Point< dimension >, dimension > corners;
                 local_index_t axis;
             };
 
-            struct LineLevel
+            using SurfaceLevel = Level< 3 >;
+            using LineLevel = Level< 2 >;
+
+            // The level of the corners when they share one, nothing otherwise.
+            template < index_t dimension >
+            absl::optional< Level< dimension > > whole_level(
+                const std::array< Point< dimension >, dimension >& corners )
             {
-                std::array< Point2D, 2 > corners;
-                local_index_t axis;
-            };
+                const auto axis = shared_integer_axis( corners );
+                if( !axis )
+                {
+                    return absl::nullopt;
+                }
+                return Level< dimension >{ corners, axis.value() };
+            }
 
             // The ids of the components of the first range, then of the second.
             template < typename First, typename Second >
@@ -151,21 +165,15 @@ namespace ostrel
                 }
                 const auto tetrahedron = chosen->polyhedron_facet.polyhedron_id;
                 const auto& tetrahedron_corners = block_entry.corners->value( tetrahedron );
-                SurfaceLevel level;
+                std::array< Point3D, 3 > corners;
                 for( local_index_t k = 0; k < 3; k++ )
                 {
                     const auto j =
                         block_mesh.vertex_in_polyhedron( tetrahedron, chosen->vertices[k] )
                             .value();
-                    level.corners[k] = tetrahedron_corners[j];
+                    corners[k] = tetrahedron_corners[j];
                 }
-                const auto axis = shared_integer_axis( level.corners );
-                if( !axis )
-                {
-                    return absl::nullopt;
-                }
-                level.axis = axis.value();
-                return level;
+                return whole_level< 3 >( corners );
             }
 
             // The corners that the Surface gives the Line's edge: those of the first polygon
@@ -193,7 +201,7 @@ namespace ostrel
                 }
                 const auto polygon = chosen->polygon_edge.polygon_id;
                 const auto& polygon_corners = surface_entry.corners->value( polygon );
-                LineLevel level;
+                std::array< Point2D, 2 > corners;
                 for( local_index_t k = 0; k < 2; k++ )
                 {
                     const auto j =
@@ -203,15 +211,9 @@ namespace ostrel
                     {
                         return absl::nullopt;
                     }
-                    level.corners[k] = polygon_corners[j.value()];
+                    corners[k] = polygon_corners[j.value()];
                 }
-                const auto axis = shared_integer_axis( level.corners );
-                if( !axis )
-                {
-                    return absl::nullopt;
-                }
-                level.axis = axis.value();
-                return level;
+                return whole_level< 2 >( corners );
             }
         } // namespace
 

@@ -315,24 +315,16 @@ namespace ostrel
         std::shared_ptr< AttributeBase > extract(
             absl::Span< const index_t > old2new, index_t nb_elements ) const override
         {
-            check_extract_mapping( old2new, this->nb_elements() );
+            check_extract_mapping( old2new, this->nb_elements(), nb_elements );
             auto attribute = std::make_shared< VariableAttribute< T > >(
                 default_value_, this->properties() );
             attribute->values_.resize( nb_elements, typename Stored::type{ T{} } );
             for( index_t i = 0; i < old2new.size(); i++ )
             {
-                const auto mapped = old2new[i];
-                if( mapped == NO_ID )
+                if( old2new[i] != NO_ID )
                 {
-                    continue;
+                    attribute->set_value( old2new[i], value( i ) );
                 }
-                if( mapped >= nb_elements )
-                {
-                    throw LumivarException{ "[VariableAttribute::extract] The given mapping "
-                                            "contains values that go beyond the given "
-                                            "number of elements." };
-                }
-                attribute->set_value( mapped, value( i ) );
             }
             return attribute;
         }

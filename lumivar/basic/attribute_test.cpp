@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "lumivar/geometry/point.h"
-#include "shared/frame.h"
 
 namespace
 {
@@ -14,6 +13,19 @@ namespace
     using ostrel::index_t;
     using ostrel::NO_ID;
     using ostrel::VariableAttribute;
+
+    // A value type of the tests' own: not arithmetic, so it has no float form and is not
+    // interpolated, and its initial value is not all zeros.
+    struct Interval
+    {
+        bool operator==( const Interval& other ) const
+        {
+            return low == other.low && high == other.high;
+        }
+
+        double low{ -1. };
+        double high{ 1. };
+    };
 
     template < typename T >
     std::shared_ptr< VariableAttribute< T > > make_attribute(
@@ -160,15 +172,16 @@ namespace
         EXPECT_EQ( values_of( *attribute ), ( std::vector< double >{ 1, 2 } ) );
     }
 
-    TEST( VariableAttribute, ExtractOfFramesStartsFromIdentity )
+    TEST( VariableAttribute, ExtractStartsFromTheTypesInitialValue )
     {
-        ostrel::Frame3D scaled = ostrel::Frame3D{} * 2.;
-        auto attribute = make_attribute< ostrel::Frame3D >( scaled, { scaled } );
+        const Interval wide{ -2., 2. };
+        auto attribute = make_attribute< Interval >( wide, { wide } );
         const std::vector< index_t > mapping{ 1 };
-        auto extracted = std::dynamic_pointer_cast< VariableAttribute< ostrel::Frame3D > >(
+        auto extracted = std::dynamic_pointer_cast< VariableAttribute< Interval > >(
             attribute->extract( mapping, 2 ) );
-        EXPECT_EQ( extracted->value( 0 ), ostrel::Frame3D{} );
-        EXPECT_EQ( extracted->value( 1 ), scaled );
+        ASSERT_TRUE( extracted );
+        EXPECT_EQ( extracted->value( 0 ), Interval{} );
+        EXPECT_EQ( extracted->value( 1 ), wide );
     }
 
     TEST( VariableAttribute, CopyTakesDefaultAndFirstValues )
@@ -311,10 +324,10 @@ namespace
         EXPECT_EQ( flags->float_value( 1 ), 0.f );
         EXPECT_TRUE( flags->has_float_form() );
 
-        auto frames = make_attribute< ostrel::Frame3D >( {}, { ostrel::Frame3D{} } );
-        EXPECT_EQ( frames->float_value( 0 ), 0.f );
-        EXPECT_FALSE( frames->has_float_form() );
-        EXPECT_EQ( frames->nb_float_items(), 1 );
+        auto intervals = make_attribute< Interval >( {}, { Interval{ 3., 4. } } );
+        EXPECT_EQ( intervals->float_value( 0 ), 0.f );
+        EXPECT_FALSE( intervals->has_float_form() );
+        EXPECT_EQ( intervals->nb_float_items(), 1 );
 
         auto points = make_attribute< ostrel::Point2D >( {}, { ostrel::Point2D{ { 3, 5 } } } );
         EXPECT_EQ( points->float_value( 0 ), 3.f );

@@ -47,14 +47,25 @@ namespace ostrel
         return removed;
     }
 
-    // Checks that an extract mapping has at most one entry per element: entry i is read
-    // with element i. A shorter mapping leaves the last elements unmapped.
-    inline void check_extract_mapping( absl::Span< const index_t > old2new, std::size_t size )
+    // Checks an extract mapping from size elements to nb_elements: at most one entry per
+    // element (entry i is read with element i; a shorter mapping leaves the last elements
+    // unmapped), each entry NO_ID or a new element.
+    inline void check_extract_mapping(
+        absl::Span< const index_t > old2new, std::size_t size, index_t nb_elements )
     {
         if( old2new.size() > size )
         {
             throw LumivarException{ "[VariableAttribute::extract] The mapping has ",
                 old2new.size(), " entries for ", size, " elements" };
+        }
+        for( const auto mapped : old2new )
+        {
+            if( mapped != NO_ID && mapped >= nb_elements )
+            {
+                throw LumivarException{ "[VariableAttribute::extract] The given mapping "
+                                        "contains values that go beyond the given number of "
+                                        "elements." };
+            }
         }
     }
 

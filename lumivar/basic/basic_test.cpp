@@ -1,3 +1,4 @@
+#include <memory>
 #include <set>
 #include <string>
 
@@ -141,6 +142,64 @@ namespace
         failing.call_initialize( "FailingLibrary" );
         failing.call_initialize( "FailingLibrary" );
         EXPECT_EQ( failing.initializations, 2 );
+    }
+
+    // A library class written the way the libraries write theirs. Its first
+    // nb_failing_initializations runs of do_initialize throw.
+    class HostLibrary : public ostrel::Library
+    {
+    public:
+        static void initialize()
+        {
+            ostrel::initialize_library< HostLibrary >( "HostLibrary" );
+        }
+
+        static int nb_failing_initializations;
+        int initializations{ 0 };
+
+    private:
+        void do_initialize() override
+        {
+            initializations++;
+            if( initializations <= nb_failing_initializations )
+            {
+                throw ostrel::LumivarException{ "failed" };
+            }
+        }
+    };
+
+    int HostLibrary::nb_failing_initializations{ 1 };
+
+    TEST( Library, InitializeLibraryKeepsOneInstanceAndRetriesAFailedInitialization )
+    {
+        EXPECT_EQ( ostrel::Singleton::instance( typeid( HostLibrary ) ), nullptr );
+        EXPECT_THROW( HostLibrary::initialize(), ostrel::LumivarException );
+        const auto* library =
+            dynamic_cast< HostLibrary* >( ostrel::Singleton::instance( typeid( HostLibrary ) ) );
+        ASSERT_NE( library, nullptr );
+        EXPECT_EQ( library->initializations, 1 );
+
+        HostLibrary::initialize();
+        HostLibrary::initialize();
+        EXPECT_EQ( ostrel::Singleton::instance( typeid( HostLibrary ) ), library );
+        EXPECT_EQ( library->initializations, 2 );
+    }
+
+    TEST( Singleton, FindOrRegisterCreatesOnlyWhenNothingIsRegistered )
+    {
+        class Lazy : public ostrel::Singleton
+        {
+        };
+        int nb_created{ 0 };
+        const auto create = [&nb_created] {
+            nb_created++;
+            return std::make_unique< Lazy >();
+        };
+        auto& first = ostrel::find_or_register_singleton< Lazy >( create );
+        auto& second = ostrel::find_or_register_singleton< Lazy >( create );
+        EXPECT_EQ( &first, &second );
+        EXPECT_EQ( ostrel::Singleton::instance( typeid( Lazy ) ), &first );
+        EXPECT_EQ( nb_created, 1 );
     }
 
     TEST( Filename, ExtensionOfTheLastComponent )

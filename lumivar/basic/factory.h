@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <typeinfo>
 #include <utility>
 
 #include <absl/container/flat_hash_map.h>
@@ -62,14 +61,10 @@ namespace ostrel
         // The map of the process-wide instance, created empty on first use.
         static FactoryStore& creators()
         {
-            auto* factory =
-                dynamic_cast< Factory* >( Singleton::instance( typeid( Factory ) ) );
-            if( !factory )
-            {
-                factory = &dynamic_cast< Factory& >( Singleton::set_instance(
-                    typeid( Factory ), std::unique_ptr< Factory >{ new Factory } ) );
-            }
-            return factory->store_;
+            // The constructor is private, hence new rather than make_unique.
+            auto& factory = find_or_register_singleton< Factory >(
+                [] { return std::unique_ptr< Factory >{ new Factory }; } );
+            return factory.store_;
         }
 
     private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <absl/strings/string_view.h>
 
 #include "lumivar/basic/singleton.h"
@@ -24,4 +26,15 @@ namespace ostrel
     private:
         virtual void do_initialize() = 0;
     };
+
+    // What the static initialize of every library class does: gets the process-wide
+    // instance of LibraryClass, registering a new one on the first call, and hands it to
+    // call_initialize under the class's name.
+    template < typename LibraryClass >
+    void initialize_library( absl::string_view library_name )
+    {
+        auto& library = find_or_register_singleton< LibraryClass >(
+            [] { return std::make_unique< LibraryClass >(); } );
+        library.call_initialize( library_name );
+    }
 } // namespace ostrel

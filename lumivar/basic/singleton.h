@@ -27,4 +27,16 @@ namespace ostrel
     protected:
         Singleton();
     };
+
+    // The object registered under T's type. When there is none, registers the one that
+    // create() returns (a std::unique_ptr< T >); create is not called otherwise.
+    template < typename T, typename Create >
+    T& find_or_register_singleton( Create create )
+    {
+        if( auto* found = dynamic_cast< T* >( Singleton::instance( typeid( T ) ) ) )
+        {
+            return *found;
+        }
+        return dynamic_cast< T& >( Singleton::set_instance( typeid( T ), create() ) );
+    }
 } // namespace ostrel

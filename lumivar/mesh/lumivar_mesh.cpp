@@ -1,7 +1,5 @@
 #include "lumivar/mesh/lumivar_mesh.h"
 
-#include <typeinfo>
-
 #include "lumivar/mesh/detail/vtk_point_set.h"
 
 namespace ostrel
@@ -12,14 +10,7 @@ namespace ostrel
 
     void LumivarMesh::initialize()
     {
-        auto* library =
-            dynamic_cast< LumivarMesh* >( Singleton::instance( typeid( LumivarMesh ) ) );
-        if( !library )
-        {
-            library = &dynamic_cast< LumivarMesh& >( Singleton::set_instance(
-                typeid( LumivarMesh ), std::make_unique< LumivarMesh >() ) );
-        }
-        library->call_initialize( "LumivarMesh" );
+        initialize_library< LumivarMesh >( "LumivarMesh" );
     }
 
     void LumivarMesh::do_initialize()

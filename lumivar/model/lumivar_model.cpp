@@ -1,8 +1,5 @@
 #include "lumivar/model/lumivar_model.h"
 
-#include <memory>
-#include <typeinfo>
-
 #include "lumivar/mesh/lumivar_mesh.h"
 
 namespace ostrel
@@ -13,14 +10,7 @@ namespace ostrel
 
     void LumivarModel::initialize()
     {
-        auto* library =
-            dynamic_cast< LumivarModel* >( Singleton::instance( typeid( LumivarModel ) ) );
-        if( !library )
-        {
-            library = &dynamic_cast< LumivarModel& >( Singleton::set_instance(
-                typeid( LumivarModel ), std::make_unique< LumivarModel >() ) );
-        }
-        library->call_initialize( "LumivarModel" );
+        initialize_library< LumivarModel >( "LumivarModel" );
     }
 
     void LumivarModel::do_initialize()

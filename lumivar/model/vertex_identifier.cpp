@@ -88,6 +88,10 @@ namespace ostrel
             return *found;
         }
 
+        // The slot of the vertex's component, checked to hold the vertex.
+        const Slot& vertex_slot(
+            const ComponentMeshVertex& component_mesh_vertex, absl::string_view tag ) const;
+
         bool has_unique_vertex( index_t unique_vertex ) const
         {
             return unique_vertex < uniques.size();
@@ -210,22 +214,14 @@ namespace ostrel
             std::shared_ptr< AttributeBase > extract(
                 absl::Span< const index_t > old2new, index_t nb_elements ) const override
             {
-                check_extract_mapping( old2new, values_.size() );
+                check_extract_mapping( old2new, values_.size(), nb_elements );
                 std::vector< T > values( nb_elements, default_value_ );
                 for( index_t i = 0; i < old2new.size(); i++ )
                 {
-                    const auto mapped = old2new[i];
-                    if( mapped == NO_ID )
+                    if( old2new[i] != NO_ID )
                     {
-                        continue;
+                        values[old2new[i]] = values_[i];
                     }
-                    if( mapped >= nb_elements )
-                    {
-                        throw LumivarException{ "[VariableAttribute::extract] The given "
-                                                "mapping contains values that go beyond the "
-                                                "given number of elements." };
-                    }
-                    values[mapped] = values_[i];
                 }
                 return detached_copy( values );
             }
@@ -316,6 +312,21 @@ namespace ostrel
         };
     } // namespace
 
+    auto VertexIdentifier::Impl::vertex_slot(
+        const ComponentMeshVertex& component_mesh_vertex, absl::string_view tag ) const
+        -> const Slot&
+    {
+        const auto& found = slot( component_mesh_vertex.component_id, tag );
+        if( component_mesh_vertex.vertex >= found.links->nb_elements() )
+        {
+            throw LumivarException{ "[VertexIdentifier::", tag, "] Vertex ",
+                component_mesh_vertex.vertex, " is beyond the mesh of ",
+                component_mesh_vertex.component_id.string(), " (", found.links->nb_elements(),
+                " vertices)" };
+        }
+        return found;
+    }
+
     VertexIdentifier::VertexIdentifier() : impl_{ std::make_unique< Impl >() } {}
 
     VertexIdentifier::~VertexIdentifier() = default;
@@ -332,14 +343,7 @@ namespace ostrel
     index_t VertexIdentifier::unique_vertex(
         const ComponentMeshVertex& component_mesh_vertex ) const
     {
-        const auto& slot = impl_->slot( component_mesh_vertex.component_id, "unique_vertex" );
-        if( component_mesh_vertex.vertex >= slot.links->nb_elements() )
-        {
-            throw LumivarException{ "[VertexIdentifier::unique_vertex] Vertex ",
-                component_mesh_vertex.vertex, " is beyond the mesh of ",
-                component_mesh_vertex.component_id.string(), " (", slot.links->nb_elements(),
-                " vertices)" };
-        }
+        const auto& slot = impl_->vertex_slot( component_mesh_vertex, "unique_vertex" );
         return slot.links->value( component_mesh_vertex.vertex );
     }
 
@@ -465,14 +469,7 @@ namespace ostrel
     void VertexIdentifier::set_unique_vertex(
         const ComponentMeshVertex& component_mesh_vertex, index_t unique_vertex )
     {
-        const auto& slot = impl_->slot( component_mesh_vertex.component_id, "set_unique_vertex" );
-        if( component_mesh_vertex.vertex >= slot.links->nb_elements() )
-        {
-            throw LumivarException{ "[VertexIdentifier::set_unique_vertex] Vertex ",
-                component_mesh_vertex.vertex, " is beyond the mesh of ",
-                component_mesh_vertex.component_id.string(), " (", slot.links->nb_elements(),
-                " vertices)" };
-        }
+        const auto& slot = impl_->vertex_slot( component_mesh_vertex, "set_unique_vertex" );
         if( !impl_->has_unique_vertex( unique_vertex ) )
         {
             throw LumivarException{ "[VertexIdentifier::set_unique_vertex] Unique vertex ",
@@ -483,14 +480,7 @@ namespace ostrel
 
     void VertexIdentifier::unset_unique_vertex( const ComponentMeshVertex& component_mesh_vertex )
     {
-        const auto& slot = impl_->slot( component_mesh_vertex.component_id, "unset_unique_vertex" );
-        if( component_mesh_vertex.vertex >= slot.links->nb_elements() )
-        {
-            throw LumivarException{ "[VertexIdentifier::unset_unique_vertex] Vertex ",
-                component_mesh_vertex.vertex, " is beyond the mesh of ",
-                component_mesh_vertex.component_id.string(), " (", slot.links->nb_elements(),
-                " vertices)" };
-        }
+        const auto& slot = impl_->vertex_slot( component_mesh_vertex, "unset_unique_vertex" );
         slot.links->set_link( component_mesh_vertex.vertex, NO_ID );
     }
 } // namespace ostrel

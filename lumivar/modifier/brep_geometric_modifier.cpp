@@ -37,55 +37,6 @@ namespace ostrel
             std::vector< index_t > elements;
         };
 
-        using FacetKey = std::array< index_t, 3 >;
-        using EdgeKey = std::array< index_t, 2 >;
-
-        FacetKey facet_key( const SolidMesh3D& mesh, const PolyhedronFacet& facet )
-        {
-            FacetKey key;
-            for( local_index_t k = 0; k < 3; k++ )
-            {
-                key[k] = mesh.polyhedron_facet_vertex( { facet, k } );
-            }
-            std::sort( key.begin(), key.end() );
-            return key;
-        }
-
-        absl::optional< local_index_t > facet_with_key(
-            const SolidMesh3D& mesh, index_t tetrahedron, const FacetKey& key )
-        {
-            for( local_index_t f = 0; f < 4; f++ )
-            {
-                if( facet_key( mesh, { tetrahedron, f } ) == key )
-                {
-                    return f;
-                }
-            }
-            return absl::nullopt;
-        }
-
-        EdgeKey edge_key( const SurfaceMesh3D& mesh, const PolygonEdge& edge )
-        {
-            EdgeKey key{ { mesh.polygon_edge_vertex( edge, 0 ),
-                mesh.polygon_edge_vertex( edge, 1 ) } };
-            std::sort( key.begin(), key.end() );
-            return key;
-        }
-
-        absl::optional< local_index_t > edge_with_key(
-            const SurfaceMesh3D& mesh, index_t polygon, const EdgeKey& key )
-        {
-            const auto nb = mesh.nb_polygon_edges( polygon );
-            for( local_index_t e = 0; e < nb; e++ )
-            {
-                if( edge_key( mesh, { polygon, e } ) == key )
-                {
-                    return e;
-                }
-            }
-            return absl::nullopt;
-        }
-
         bool polyhedron_has_edge(
             const SolidMesh3D& mesh, index_t polyhedron, index_t v0, index_t v1 )
         {
@@ -148,6 +99,181 @@ namespace ostrel
             mesh.vertex_attribute_manager().interpolate_attribute_value( interpolation, vertex );
             builder.set_point( vertex, point );
             return vertex;
+        }
+
+        // What splitting differs in between tetrahedra and triangles. A side of an element is
+        // a facet of a tetrahedron or an edge of a triangle; such an element has as many sides
+        // as vertices.
+        struct TetrahedronSplit
+        {
+            static constexpr local_index_t nb_vertices{ 4 };
+            using Mesh = TetrahedralSolid3D;
+            using Builder = TetrahedralSolidBuilder3D;
+
+            static index_t vertex( const Mesh& mesh, index_t tetrahedron, local_index_t k )
+            {
+                return mesh.polyhedron_vertex( { tetrahedron, k } );
+            }
+
+            static index_t side_vertex(
+                const Mesh& mesh, index_t tetrahedron, local_index_t facet, local_index_t k )
+            {
+                return mesh.polyhedron_facet_vertex( { { tetrahedron, facet }, k } );
+            }
+
+            // Local facet f is opposite local vertex f.
+            static local_index_t side_opposite( local_index_t vertex )
+            {
+                return vertex;
+            }
+
+            // The neighbours of a tetrahedron are tetrahedra.
+            static local_index_t nb_sides( const Mesh& /*unused*/, index_t /*unused*/ )
+            {
+                return 4;
+            }
+
+            static absl::optional< index_t > adjacent(
+                const Mesh& mesh, index_t tetrahedron, local_index_t facet )
+            {
+                return mesh.polyhedron_adjacent( { tetrahedron, facet } );
+            }
+
+            static AttributeManager& attributes( const Mesh& mesh )
+            {
+                return mesh.polyhedron_attribute_manager();
+            }
+
+            static index_t create( Builder& builder, const std::array< index_t, 4 >& vertices )
+            {
+                return builder.create_tetrahedron( vertices );
+            }
+
+            static void set_adjacent(
+                Builder& builder, index_t tetrahedron, local_index_t facet, index_t adjacent )
+            {
+                builder.set_polyhedron_adjacent( { tetrahedron, facet }, adjacent );
+            }
+
+            static void unset_adjacent( Builder& builder, index_t tetrahedron, local_index_t facet )
+            {
+                builder.unset_polyhedron_adjacent( { tetrahedron, facet } );
+            }
+        };
+
+        struct TriangleSplit
+        {
+            static constexpr local_index_t nb_vertices{ 3 };
+            using Mesh = SurfaceMesh3D;
+            using Builder = SurfaceMeshBuilder3D;
+
+            static index_t vertex( const Mesh& mesh, index_t triangle, local_index_t k )
+            {
+                return mesh.polygon_vertex( { triangle, k } );
+            }
+
+            static index_t side_vertex(
+                const Mesh& mesh, index_t polygon, local_index_t edge, local_index_t k )
+            {
+                return mesh.polygon_edge_vertex( { polygon, edge }, k );
+            }
+
+            // Local edge e joins local vertices e and e + 1.
+            static local_index_t side_opposite( local_index_t vertex )
+            {
+                return static_cast< local_index_t >( ( vertex + 1 ) % 3 );
+            }
+
+            // A neighbour of a triangle may be another polygon.
+            static local_index_t nb_sides( const Mesh& mesh, index_t polygon )
+            {
+                return mesh.nb_polygon_edges( polygon );
+            }
+
+            static absl::optional< index_t > adjacent(
+                const Mesh& mesh, index_t polygon, local_index_t edge )
+            {
+                return mesh.polygon_adjacent( { polygon, edge } );
+            }
+
+            static AttributeManager& attributes( const Mesh& mesh )
+            {
+                return mesh.polygon_attribute_manager();
+            }
+
+            static index_t create( Builder& builder, const std::array< index_t, 3 >& vertices )
+            {
+                return builder.create_polygon( vertices );
+            }
+
+            static void set_adjacent(
+                Builder& builder, index_t polygon, local_index_t edge, index_t adjacent )
+            {
+                builder.set_polygon_adjacent( { polygon, edge }, adjacent );
+            }
+
+            static void unset_adjacent( Builder& builder, index_t polygon, local_index_t edge )
+            {
+                builder.unset_polygon_adjacent( { polygon, edge } );
+            }
+        };
+
+        template < typename Kind >
+        using ElementVertices = std::array< index_t, Kind::nb_vertices >;
+
+        // A side is matched across elements by its sorted vertices.
+        template < typename Kind >
+        using SideKey = std::array< index_t, Kind::nb_vertices - 1 >;
+
+        template < typename Kind >
+        ElementVertices< Kind > element_vertices(
+            const typename Kind::Mesh& mesh, index_t element )
+        {
+            ElementVertices< Kind > vertices;
+            for( local_index_t k = 0; k < Kind::nb_vertices; k++ )
+            {
+                vertices[k] = Kind::vertex( mesh, element, k );
+            }
+            return vertices;
+        }
+
+        // The local index of the vertex in an element's vertices, which hold it: its first
+        // place, should a degenerate element repeat it.
+        template < std::size_t nb_vertices >
+        local_index_t local_vertex(
+            const std::array< index_t, nb_vertices >& vertices, index_t vertex )
+        {
+            const auto found = std::find( vertices.begin(), vertices.end(), vertex );
+            return static_cast< local_index_t >( found - vertices.begin() );
+        }
+
+        template < typename Kind >
+        SideKey< Kind > side_key(
+            const typename Kind::Mesh& mesh, index_t element, local_index_t side )
+        {
+            SideKey< Kind > key;
+            for( local_index_t k = 0; k < key.size(); k++ )
+            {
+                key[k] = Kind::side_vertex( mesh, element, side, k );
+            }
+            std::sort( key.begin(), key.end() );
+            return key;
+        }
+
+        // The side of the element with this key, if any.
+        template < typename Kind >
+        absl::optional< local_index_t > side_with_key(
+            const typename Kind::Mesh& mesh, index_t element, const SideKey< Kind >& key )
+        {
+            const auto nb = Kind::nb_sides( mesh, element );
+            for( local_index_t side = 0; side < nb; side++ )
+            {
+                if( side_key< Kind >( mesh, element, side ) == key )
+                {
+                    return side;
+                }
+            }
+            return absl::nullopt;
         }
     } // namespace
 
@@ -450,7 +576,7 @@ namespace ostrel
                 auto mesh_builder = TetrahedralSolidBuilder3D::create( mesh );
                 const auto vertex =
                     create_split_vertex( mesh, *mesh_builder, split, weight, point );
-                split_tetrahedra( mesh, *mesh_builder, split, vertex );
+                split_elements< TetrahedronSplit >( mesh, *mesh_builder, split, vertex );
                 mark_replaced( split, mesh.nb_polyhedra() );
                 return vertex;
             }
@@ -460,7 +586,7 @@ namespace ostrel
                 auto mesh_builder = builder.surface_mesh_builder( id );
                 const auto vertex =
                     create_split_vertex( mesh, *mesh_builder, split, weight, point );
-                split_triangles( mesh, *mesh_builder, split, vertex );
+                split_elements< TriangleSplit >( mesh, *mesh_builder, split, vertex );
                 mark_replaced( split, mesh.nb_polygons() );
                 return vertex;
             }
@@ -472,44 +598,41 @@ namespace ostrel
             return vertex;
         }
 
-        // Tetrahedron t around the edge becomes first (t with the second vertex swapped for
-        // the new one) and second (t with the first vertex swapped). A swap keeps the sign
-        // of the volume, and each half keeps t's local facets: its facet opposite the kept
-        // end is the new internal one, the facet opposite the new vertex is t's own, and the
-        // other two are halves of t's facets around the edge.
-        static void split_tetrahedra( const TetrahedralSolid3D& mesh,
-            TetrahedralSolidBuilder3D& builder,
+        // Element e around the edge becomes two halves: half h keeps end h of the edge and
+        // has the other end swapped for the new vertex. A swap keeps the orientation, and
+        // each half keeps e's local numbering: its side opposite the kept end is the new
+        // internal one, its side opposite the new vertex is e's own, and the other sides are
+        // halves of e's sides around the edge.
+        template < typename Kind >
+        static void split_elements( const typename Kind::Mesh& mesh,
+            typename Kind::Builder& builder,
             const EdgeSplit& split,
             index_t vertex )
         {
             struct Halves
             {
-                index_t tetrahedron;
+                index_t element;
                 std::array< local_index_t, 2 > ends;
                 std::array< index_t, 2 > halves;
             };
             std::vector< Halves > replaced;
             absl::flat_hash_map< index_t, std::size_t > replaced_index;
-            auto& attributes = mesh.polyhedron_attribute_manager();
-            for( const auto tetrahedron : split.elements )
+            auto& attributes = Kind::attributes( mesh );
+            for( const auto element : split.elements )
             {
                 Halves entry;
-                entry.tetrahedron = tetrahedron;
-                entry.ends = { { mesh.vertex_in_polyhedron( tetrahedron, split.first_vertex )
-                                     .value(),
-                    mesh.vertex_in_polyhedron( tetrahedron, split.second_vertex ).value() } };
+                entry.element = element;
+                const auto vertices = element_vertices< Kind >( mesh, element );
+                entry.ends = { { local_vertex( vertices, split.first_vertex ),
+                    local_vertex( vertices, split.second_vertex ) } };
                 for( local_index_t h = 0; h < 2; h++ )
                 {
-                    std::array< index_t, 4 > vertices;
-                    for( local_index_t k = 0; k < 4; k++ )
-                    {
-                        vertices[k] = mesh.polyhedron_vertex( { tetrahedron, k } );
-                    }
-                    vertices[entry.ends[1 - h]] = vertex;
-                    entry.halves[h] = builder.create_tetrahedron( vertices );
-                    attributes.copy_attribute_value( tetrahedron, entry.halves[h] );
+                    auto half_vertices = vertices;
+                    half_vertices[entry.ends[1 - h]] = vertex;
+                    entry.halves[h] = Kind::create( builder, half_vertices );
+                    attributes.copy_attribute_value( element, entry.halves[h] );
                 }
-                replaced_index.emplace( tetrahedron, replaced.size() );
+                replaced_index.emplace( element, replaced.size() );
                 replaced.push_back( entry );
             }
             for( const auto& entry : replaced )
@@ -517,20 +640,20 @@ namespace ostrel
                 for( local_index_t h = 0; h < 2; h++ )
                 {
                     const auto half = entry.halves[h];
-                    for( local_index_t f = 0; f < 4; f++ )
+                    const auto internal = Kind::side_opposite( entry.ends[h] );
+                    for( local_index_t side = 0; side < Kind::nb_vertices; side++ )
                     {
-                        if( f == entry.ends[h] )
+                        if( side == internal )
                         {
-                            builder.set_polyhedron_adjacent( { half, f }, entry.halves[1 - h] );
+                            Kind::set_adjacent( builder, half, side, entry.halves[1 - h] );
                             continue;
                         }
-                        const auto adjacent =
-                            mesh.polyhedron_adjacent( { entry.tetrahedron, f } );
+                        const auto adjacent = Kind::adjacent( mesh, entry.element, side );
                         if( !adjacent )
                         {
                             continue;
                         }
-                        const auto key = facet_key( mesh, { half, f } );
+                        const auto key = side_key< Kind >( mesh, half, side );
                         const auto found = replaced_index.find( adjacent.value() );
                         if( found != replaced_index.end() )
                         {
@@ -538,144 +661,39 @@ namespace ostrel
                             // that half links back when its own turn comes.
                             for( const auto other : replaced[found->second].halves )
                             {
-                                if( facet_with_key( mesh, other, key ) )
+                                if( side_with_key< Kind >( mesh, other, key ) )
                                 {
-                                    builder.set_polyhedron_adjacent( { half, f }, other );
+                                    Kind::set_adjacent( builder, half, side, other );
                                     break;
                                 }
                             }
                             continue;
                         }
-                        if( const auto facet = facet_with_key( mesh, adjacent.value(), key ) )
+                        if( const auto back =
+                                side_with_key< Kind >( mesh, adjacent.value(), key ) )
                         {
-                            builder.set_polyhedron_adjacent( { half, f }, adjacent.value() );
-                            builder.set_polyhedron_adjacent(
-                                { adjacent.value(), facet.value() }, half );
+                            Kind::set_adjacent( builder, half, side, adjacent.value() );
+                            Kind::set_adjacent( builder, adjacent.value(), back.value(), half );
                         }
                     }
                 }
             }
-            // No kept tetrahedron may point to a replaced one.
+            // No kept element may point to a replaced one.
             for( const auto& entry : replaced )
             {
-                for( local_index_t f = 0; f < 4; f++ )
+                for( local_index_t side = 0; side < Kind::nb_vertices; side++ )
                 {
-                    const auto adjacent = mesh.polyhedron_adjacent( { entry.tetrahedron, f } );
+                    const auto adjacent = Kind::adjacent( mesh, entry.element, side );
                     if( !adjacent || replaced_index.contains( adjacent.value() ) )
                     {
                         continue;
                     }
-                    for( local_index_t g = 0; g < 4; g++ )
-                    {
-                        if( mesh.polyhedron_adjacent( { adjacent.value(), g } )
-                            == entry.tetrahedron )
-                        {
-                            builder.unset_polyhedron_adjacent( { adjacent.value(), g } );
-                        }
-                    }
-                }
-            }
-        }
-
-        // The same for triangles: each half keeps the local numbering of the triangle it
-        // replaces; its edge opposite the kept end is the new internal one.
-        static void split_triangles( const SurfaceMesh3D& mesh,
-            SurfaceMeshBuilder3D& builder,
-            const EdgeSplit& split,
-            index_t vertex )
-        {
-            struct Halves
-            {
-                index_t triangle;
-                std::array< local_index_t, 2 > ends;
-                std::array< index_t, 2 > halves;
-            };
-            std::vector< Halves > replaced;
-            absl::flat_hash_map< index_t, std::size_t > replaced_index;
-            auto& attributes = mesh.polygon_attribute_manager();
-            for( const auto triangle : split.elements )
-            {
-                Halves entry;
-                entry.triangle = triangle;
-                const auto vertices = mesh.polygon_vertices( triangle );
-                for( local_index_t k = 0; k < 3; k++ )
-                {
-                    if( vertices[k] == split.first_vertex )
-                    {
-                        entry.ends[0] = k;
-                    }
-                    else if( vertices[k] == split.second_vertex )
-                    {
-                        entry.ends[1] = k;
-                    }
-                }
-                for( local_index_t h = 0; h < 2; h++ )
-                {
-                    std::array< index_t, 3 > half_vertices{ { vertices[0], vertices[1],
-                        vertices[2] } };
-                    half_vertices[entry.ends[1 - h]] = vertex;
-                    entry.halves[h] = builder.create_polygon( half_vertices );
-                    attributes.copy_attribute_value( triangle, entry.halves[h] );
-                }
-                replaced_index.emplace( triangle, replaced.size() );
-                replaced.push_back( entry );
-            }
-            for( const auto& entry : replaced )
-            {
-                for( local_index_t h = 0; h < 2; h++ )
-                {
-                    const auto half = entry.halves[h];
-                    const auto internal = static_cast< local_index_t >( ( entry.ends[h] + 1 ) % 3 );
-                    for( local_index_t e = 0; e < 3; e++ )
-                    {
-                        if( e == internal )
-                        {
-                            builder.set_polygon_adjacent( { half, e }, entry.halves[1 - h] );
-                            continue;
-                        }
-                        const auto adjacent = mesh.polygon_adjacent( { entry.triangle, e } );
-                        if( !adjacent )
-                        {
-                            continue;
-                        }
-                        const auto key = edge_key( mesh, { half, e } );
-                        const auto found = replaced_index.find( adjacent.value() );
-                        if( found != replaced_index.end() )
-                        {
-                            for( const auto other : replaced[found->second].halves )
-                            {
-                                if( edge_with_key( mesh, other, key ) )
-                                {
-                                    builder.set_polygon_adjacent( { half, e }, other );
-                                    break;
-                                }
-                            }
-                            continue;
-                        }
-                        if( const auto edge = edge_with_key( mesh, adjacent.value(), key ) )
-                        {
-                            builder.set_polygon_adjacent( { half, e }, adjacent.value() );
-                            builder.set_polygon_adjacent(
-                                { adjacent.value(), edge.value() }, half );
-                        }
-                    }
-                }
-            }
-            for( const auto& entry : replaced )
-            {
-                for( local_index_t e = 0; e < 3; e++ )
-                {
-                    const auto adjacent = mesh.polygon_adjacent( { entry.triangle, e } );
-                    if( !adjacent || replaced_index.contains( adjacent.value() ) )
-                    {
-                        continue;
-                    }
-                    const auto nb = mesh.nb_polygon_edges( adjacent.value() );
+                    const auto nb = Kind::nb_sides( mesh, adjacent.value() );
                     for( local_index_t g = 0; g < nb; g++ )
                     {
-                        if( mesh.polygon_adjacent( { adjacent.value(), g } ) == entry.triangle )
+                        if( Kind::adjacent( mesh, adjacent.value(), g ) == entry.element )
                         {
-                            builder.unset_polygon_adjacent( { adjacent.value(), g } );
+                            Kind::unset_adjacent( builder, adjacent.value(), g );
                         }
                     }
                 }

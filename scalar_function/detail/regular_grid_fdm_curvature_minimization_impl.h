@@ -52,8 +52,7 @@ namespace ostrel
               detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >
     {
     public:
-        using detail::CurvatureSystem< dimension,
-            detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >::CurvatureSystem;
+        using Impl::CurvatureSystem::CurvatureSystem;
     };
 
     template < index_t dimension >
@@ -62,8 +61,6 @@ namespace ostrel
               detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< dimension > >
     {
     public:
-        using detail::CurvatureSystem< dimension,
-            detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl<
-                dimension > >::CurvatureSystem;
+        using Impl::CurvatureSystem::CurvatureSystem;
     };
 } // namespace ostrel

@@ -45,8 +45,7 @@ namespace ostrel
               detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >
     {
     public:
-        using detail::HessianSystem< dimension,
-            detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >::HessianSystem;
+        using Impl::HessianSystem::HessianSystem;
     };
 
     template < index_t dimension >
@@ -55,8 +54,6 @@ namespace ostrel
               detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< dimension > >
     {
     public:
-        using detail::HessianSystem< dimension,
-            detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl<
-                dimension > >::HessianSystem;
+        using Impl::HessianSystem::HessianSystem;
     };
 } // namespace ostrel

@@ -41,8 +41,7 @@ namespace ostrel
               detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >
     {
     public:
-        using detail::LaplacianSystem< dimension,
-            detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >::LaplacianSystem;
+        using Impl::LaplacianSystem::LaplacianSystem;
     };
 
     template < index_t dimension >
@@ -51,8 +50,6 @@ namespace ostrel
               detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< dimension > >
     {
     public:
-        using detail::LaplacianSystem< dimension,
-            detail::RegularGridFDMBoundaryFreeDerivativeMinimizationImpl<
-                dimension > >::LaplacianSystem;
+        using Impl::LaplacianSystem::LaplacianSystem;
     };
 } // namespace ostrel
