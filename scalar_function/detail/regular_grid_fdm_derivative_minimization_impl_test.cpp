@@ -1,5 +1,7 @@
 #include "scalar_function/detail/regular_grid_fdm_derivative_minimization_impl.h"
 
+#include <cmath>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -41,6 +43,9 @@ namespace
             { Point2D{ { 123456789012345., 0.0001 } }, "123456789012345 0.0001" },
             { Point2D{ { 1234567890123456., 1. } }, "1.23456789012346e+15 1" },
             { Point2D{ { -2.5e-300, 7. } }, "-2.5e-300 7" },
+            // Points that are not finite are in no cell: nothing of them reaches the system.
+            { Point2D{ { std::nan( "" ), 1. } }, "nan 1" },
+            { Point2D{ { 0.5, -std::numeric_limits< double >::infinity() } }, "0.5 -inf" },
         };
         DataConstraintManager2D constraints;
         for( const auto& test : cases )
@@ -271,5 +276,45 @@ namespace
         constraints.add_value_constraint( Point2D{ { 1.5, 1.5 } }, 1., 1. );
         const auto function = computer.compute_scalar_function( "enough" );
         EXPECT_NEAR( function.value( 4 ), 1., 1e-8 );
+    }
+
+    TEST( RegularGridFDMCore, AComputerThatFailedOnBadInputComputesOnceItIsRepaired )
+    {
+        const auto grid = test::unit_grid< 2 >( { 4, 4 } );
+        DataConstraintManager2D constraints;
+        constraints.add_value_constraint( Point2D{ { 0.5, 0.5 } }, 1., 1. );
+        // Finite, but value times weight overflows: the right-hand side is infinite.
+        constraints.add_value_constraint( Point2D{ { 2.5, 1.5 } }, 1e300, 1e300 );
+        constraints.add_value_constraint( Point2D{ { 1.25, 2.75 } }, 4., 2. );
+        Laplacian2D computer{ *grid, constraints };
+        auto& system = test::system_of< 2 >( computer );
+        try
+        {
+            computer.compute_scalar_function( "overflowed" );
+            ADD_FAILURE() << "an infinite right-hand side cannot be solved";
+        }
+        catch( const LumivarException& error )
+        {
+            EXPECT_STREQ(
+                error.what(), "[RegularGridFDMLaplacianMinimization::solve] Solving failed" );
+        }
+        EXPECT_FALSE( grid->vertex_attribute_manager().attribute_exists( "overflowed" ) );
+        // The failed solve left an iterate that is not finite: it must not start the next.
+        EXPECT_FALSE( system.solution().allFinite() );
+
+        constraints.change_value_constraint_value( 1, -2. );
+        constraints.change_value_constraint_weight( 1, 0.5 );
+        Logger::Capture capture;
+        const auto repaired = computer.compute_scalar_function( "repaired" );
+        EXPECT_EQ( capture.messages( Level::warn ),
+            std::vector< std::string >{ "[RegularGridFDMLaplacianMinimization::solve] The "
+                                        "start vector is not finite, the solve starts from "
+                                        "zero" } );
+        Laplacian2D fresh{ *grid, constraints };
+        const auto expected = fresh.compute_scalar_function( "expected" );
+        for( index_t v = 0; v < grid->nb_vertices(); v++ )
+        {
+            EXPECT_NEAR( repaired.value( v ), expected.value( v ), 1e-9 ) << "vertex " << v;
+        }
     }
 } // namespace
