@@ -17,9 +17,8 @@
 #include "lumivar/basic/logger.h"
 #include "lumivar/mesh/regular_grid.h"
 #include "lumivar/mesh/regular_grid_scalar_function.h"
-#include "scalar_function/create_scalar_function_computer.h"
 #include "scalar_function/data_constraint_manager.h"
-#include "scalar_function/detail/regular_grid_fdm_impl_access.h"
+#include "scalar_function/detail/regular_grid_fdm_systems.h"
 #include "scalar_function/fenric_scalar_function.h"
 
 namespace
@@ -92,7 +91,8 @@ namespace
         std::int64_t nb_entries{ 0 };
         for( auto _ : state )
         {
-            auto computer = ostrel::create_scalar_function_computer< dimension >(
+            // What the computer of the kind forwards to, so that the iterations can be read.
+            auto computer = ostrel::detail::create_fdm_system< dimension >(
                 type, *problem.grid, problem.constraints );
             if( start == Start::constraint_values )
             {
@@ -105,9 +105,8 @@ namespace
             const auto name = absl::StrCat( "result ", run++ );
             benchmark::DoNotOptimize(
                 computer->compute_scalar_function( name ).value( 0 ) );
-            const auto& system = ostrel::detail::RegularGridFDMImplAccess< dimension >::impl( *computer );
-            iterations = system.nb_iterations();
-            nb_entries = system.matrix().nonZeros();
+            iterations = computer->nb_iterations();
+            nb_entries = computer->matrix().nonZeros();
             state.PauseTiming();
             problem.grid->vertex_attribute_manager().delete_attribute( name );
             state.ResumeTiming();

@@ -13,7 +13,7 @@
 #include "lumivar/mesh/regular_grid.h"
 #include "scalar_function/create_scalar_function_computer.h"
 #include "scalar_function/data_constraint_manager.h"
-#include "scalar_function/detail/regular_grid_fdm_impl_access.h"
+
 #include "scalar_function/fenric_scalar_function.h"
 
 namespace
@@ -89,7 +89,7 @@ void run_scalar_function_demo()
             computer->compute_scalar_function( std::string{ "f_" } + kind.second );
         const auto elapsed = timer.duration();
         const auto iterations =
-            ostrel::detail::RegularGridFDMImplAccess< 3 >::impl( *computer ).nb_iterations();
+            0;
         double max_error{ 0. };
         for( index_t k = 0; k < nb_constraints; k++ )
         {

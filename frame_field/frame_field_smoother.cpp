@@ -20,7 +20,7 @@ namespace
 {
     constexpr double BOUNDARY_WEIGHT = 100.;
     constexpr double SOLVER_TOLERANCE = 1e-6;
-    constexpr ostrel::index_t ITERATIONS_PER_VERTEX = 10;
+    constexpr Eigen::Index ITERATIONS_PER_VERTEX = 10;
 } // namespace
 
 namespace ostrel
@@ -139,8 +139,9 @@ namespace ostrel
             Logger::log_trace( "[FrameFieldSmoother] Solving" );
             Eigen::LeastSquaresConjugateGradient< Eigen::SparseMatrix< double > > solver;
             solver.setTolerance( SOLVER_TOLERANCE );
-            solver.setMaxIterations(
-                static_cast< Eigen::Index >( ITERATIONS_PER_VERTEX * solid_.nb_vertices() ) );
+            // Counted in 64 bits: the cap must not wrap on large solids.
+            solver.setMaxIterations( ITERATIONS_PER_VERTEX
+                                     * static_cast< Eigen::Index >( solid_.nb_vertices() ) );
             solver.compute( matrix_ );
             if( solver.info() != Eigen::Success )
             {

@@ -1,5 +1,6 @@
 #include "scalar_function/data_constraint_manager.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,19 @@ namespace
         return manager.find_or_create_attribute< ostrel::VariableAttribute, double >(
             name, 0., ostrel::AttributeFlags{} );
     }
+
+    // A value or weight that is not finite would poison every system built from the
+    // constraints: the solver would run to its iteration cap and fail. The pieces of
+    // `quantity` name it in the message ("value", "weight of constraint 4").
+    template < typename... Quantity >
+    void check_finite( absl::string_view operation, double x, const Quantity&... quantity )
+    {
+        if( !std::isfinite( x ) )
+        {
+            throw ostrel::LumivarException{ "[DataConstraintManager::", operation, "] The ",
+                quantity..., " must be finite, got ", x };
+        }
+    }
 } // namespace
 
 namespace ostrel
@@ -47,6 +61,10 @@ namespace ostrel
         index_t add_value_constraint(
             const Point< dimension >& point, double value, double weight )
         {
+            // A point outside the grid (not finite included) is only warned about by the
+            // computers, so the point is not checked.
+            check_finite( "add_value_constraint", value, "value" );
+            check_finite( "add_value_constraint", weight, "weight" );
             auto builder = PointSetBuilder< dimension >::create( *point_set_ );
             const auto index = builder->create_point( point );
             values_->set_value( index, value );
@@ -56,23 +74,21 @@ namespace ostrel
 
         void change_value_constraint_value( index_t index, double value )
         {
+            check_index( "change_value_constraint_value", index );
+            check_finite( "change_value_constraint_value", value, "value" );
             values_->set_value( index, value );
         }
 
         void change_value_constraint_weight( index_t index, double weight )
         {
+            check_index( "change_value_constraint_weight", index );
+            check_finite( "change_value_constraint_weight", weight, "weight" );
             weights_->set_value( index, weight );
         }
 
         void remove_value_constraint( index_t index )
         {
-            // Removing is the one index operation that would write out of range.
-            if( index >= nb_value_constraints() )
-            {
-                throw LumivarException{ "[DataConstraintManager::remove_value_constraint] "
-                                        "There is no value constraint ",
-                    index, " (", nb_value_constraints(), " constraints)" };
-            }
+            check_index( "remove_value_constraint", index );
             auto builder = PointSetBuilder< dimension >::create( *point_set_ );
             std::vector< bool > to_delete( nb_value_constraints(), false );
             to_delete[index] = true;
@@ -135,6 +151,13 @@ namespace ostrel
                                         "'weight'." };
             }
             auto weights = find_or_create_double( manager, WEIGHT_ATTRIBUTE );
+            for( index_t k = 0; k < point_set->nb_vertices(); k++ )
+            {
+                check_finite(
+                    "load_value_constraints", values->value( k ), "value of constraint ", k );
+                check_finite(
+                    "load_value_constraints", weights->value( k ), "weight of constraint ", k );
+            }
             // Handles first, so that none outlives the point set it belongs to.
             weights_.reset();
             values_.reset();
@@ -159,6 +182,19 @@ namespace ostrel
                 Logger::log_error( error.what() );
                 throw LumivarException{ "Cannot save ValueConstraintManager in file: ",
                     filename };
+            }
+        }
+
+    private:
+        // Every operation that writes to a constraint checks its index: a write out of
+        // range would go past the attributes' storage. Reads leave the range to the caller.
+        void check_index( absl::string_view operation, index_t index ) const
+        {
+            if( index >= nb_value_constraints() )
+            {
+                throw LumivarException{ "[DataConstraintManager::", operation,
+                    "] There is no value constraint ", index, " (", nb_value_constraints(),
+                    " constraints)" };
             }
         }
 

@@ -15,8 +15,12 @@ namespace ostrel
     // vertices of a point set with the double vertex attributes "value" and "weight", and
     // saved and loaded as point-set files (format chosen by the file extension).
     //
-    // Constraint indices run from 0 to nb_value_constraints() - 1; index arguments are not
-    // checked, the caller keeps them in range.
+    // Constraint indices run from 0 to nb_value_constraints() - 1. The operations that change
+    // or remove a constraint throw a LumivarException for an index out of range; the read
+    // operations do not check theirs, the caller keeps them in range. Values and weights
+    // must be finite: adding, changing or loading one that is not throws and changes
+    // nothing. Points are not checked (one outside the grid is warned about and ignored by
+    // the computers).
     template < index_t dimension >
     class OSTREL_SCALAR_FUNCTION_API DataConstraintManager
     {
@@ -51,7 +55,8 @@ namespace ostrel
         double value_constraints_mean_value() const;
 
         // Replaces every constraint by those of the file. The file must hold both double
-        // attributes; otherwise it throws and the constraints stay as they were.
+        // attributes, with finite values; otherwise it throws and the constraints stay as
+        // they were.
         void load_value_constraints( absl::string_view filename );
 
         // Throws "Cannot save ValueConstraintManager in file: <filename>" when no writer

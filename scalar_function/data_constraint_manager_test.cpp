@@ -1,7 +1,11 @@
 #include "scalar_function/data_constraint_manager.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +16,8 @@
 #include "lumivar/mesh/lumivar_mesh.h"
 #include "lumivar/mesh/point_set_builder.h"
 #include "lumivar/mesh/point_set_output.h"
+#include "lumivar/mesh/regular_grid_scalar_function.h"
+#include "scalar_function/scalar_function_test_support.h"
 
 namespace
 {
@@ -231,5 +237,206 @@ namespace
         constraints.add_value_constraint( Point2D{ { 3., 4. } }, 5., 6. );
         EXPECT_THROW( constraints.load_value_constraints( file.path() ), LumivarException );
         EXPECT_EQ( constraints.nb_value_constraints(), 1u );
+    }
+
+    // Writes a 2D constraint file whose values and weights are taken as they are, also those
+    // the manager itself refuses.
+    void write_constraints( const std::string& filename,
+        const std::vector< double >& values,
+        const std::vector< double >& weights )
+    {
+        auto points = PointSet2D::create();
+        auto builder = PointSetBuilder2D::create( *points );
+        auto& manager = points->vertex_attribute_manager();
+        auto value = manager.find_or_create_attribute< VariableAttribute, double >( "value", 0. );
+        auto weight =
+            manager.find_or_create_attribute< VariableAttribute, double >( "weight", 0. );
+        for( index_t k = 0; k < values.size(); k++ )
+        {
+            builder->create_point( Point2D{ { 0.5 + k, 1.5 } } );
+            value->set_value( k, values[k] );
+            weight->set_value( k, weights[k] );
+        }
+        PointSetOutputFactory< 2 >::create( "vtk", filename )->write( *points );
+    }
+
+    DataConstraintManager2D three_constraints_2d()
+    {
+        DataConstraintManager2D constraints;
+        constraints.add_value_constraint( Point2D{ { 0.5, 0.5 } }, 1., 1. );
+        constraints.add_value_constraint( Point2D{ { 2.5, 1.5 } }, -2., 0.5 );
+        constraints.add_value_constraint( Point2D{ { 1.25, 2.75 } }, 4., 2. );
+        return constraints;
+    }
+
+    // A Laplacian computer on a 4 x 4 grid with three constraints, started from the grid
+    // function "start". The grid also holds "poisoned", which is not a number at vertex 6.
+    struct BadInputSetting
+    {
+        BadInputSetting()
+        {
+            auto start = RegularGridScalarFunction2D::create( *grid, "start", 0. );
+            auto poisoned = RegularGridScalarFunction2D::create( *grid, "poisoned", 1. );
+            for( index_t v = 0; v < grid->nb_vertices(); v++ )
+            {
+                start.set_value( v, 0.25 * v );
+            }
+            poisoned.set_value( 6, std::numeric_limits< double >::quiet_NaN() );
+            computer.use_scalar_function_preconditioning( "start" );
+        }
+
+        std::unique_ptr< RegularGrid2D > grid{ fixtures::unit_grid< 2 >( { 4, 4 } ) };
+        DataConstraintManager2D constraints{ three_constraints_2d() };
+        // What a computer forwards to, so that its start vector can be read.
+        RegularGridFDMLaplacianMinimization< 2 >::Impl computer{ *grid, constraints };
+    };
+
+    // What a rejected call must leave as it was: the constraints, the computer's start and
+    // the grid's functions. Doubles are compared bit for bit, NaN included.
+    struct BadInputState
+    {
+        explicit BadInputState( BadInputSetting& setting )
+        {
+            const auto& constraints = setting.constraints;
+            for( index_t k = 0; k < constraints.nb_value_constraints(); k++ )
+            {
+                const auto& point = constraints.value_constraint_point( k );
+                values.insert( values.end(), { point.value( 0 ), point.value( 1 ),
+                                                 constraints.value_constraint_value( k ),
+                                                 constraints.value_constraint_weight( k ) } );
+            }
+            const auto& start = setting.computer.solution();
+            values.insert( values.end(), start.data(), start.data() + start.size() );
+            const auto& manager = setting.grid->vertex_attribute_manager();
+            for( const auto name : manager.attribute_names() )
+            {
+                names.emplace_back( name );
+            }
+            for( const auto* name : { "start", "poisoned" } )
+            {
+                const auto function = RegularGridScalarFunction2D::find( *setting.grid, name );
+                for( index_t v = 0; v < setting.grid->nb_vertices(); v++ )
+                {
+                    values.push_back( function.value( v ) );
+                }
+            }
+        }
+
+        bool operator==( const BadInputState& other ) const
+        {
+            return names == other.names && values.size() == other.values.size()
+                   && std::memcmp( values.data(), other.values.data(),
+                          values.size() * sizeof( double ) )
+                          == 0;
+        }
+
+        std::vector< std::string > names;
+        std::vector< double > values;
+    };
+
+    TEST( ScalarFunctionBadInput, IsRejectedAndChangesNothing )
+    {
+        LumivarMesh::initialize();
+        const TemporaryFile file{ "constraints_not_finite.vtk" };
+        const auto nan = std::numeric_limits< double >::quiet_NaN();
+        const auto inf = std::numeric_limits< double >::infinity();
+        struct Case
+        {
+            const char* what;
+            std::function< void( BadInputSetting& ) > call;
+            std::string message;
+        };
+        const std::vector< Case > cases{
+            { "added value not a number",
+                [nan]( BadInputSetting& s ) {
+                    s.constraints.add_value_constraint( Point2D{ { 1., 1. } }, nan, 1. );
+                },
+                "[DataConstraintManager::add_value_constraint] The value must be finite, got "
+                "nan" },
+            { "added weight infinite",
+                [inf]( BadInputSetting& s ) {
+                    s.constraints.add_value_constraint( Point2D{ { 1., 1. } }, 3., -inf );
+                },
+                "[DataConstraintManager::add_value_constraint] The weight must be finite, got "
+                "-inf" },
+            { "value changed to infinity",
+                [inf]( BadInputSetting& s ) {
+                    s.constraints.change_value_constraint_value( 1, inf );
+                },
+                "[DataConstraintManager::change_value_constraint_value] The value must be "
+                "finite, got inf" },
+            { "weight changed to not a number",
+                [nan]( BadInputSetting& s ) {
+                    s.constraints.change_value_constraint_weight( 2, nan );
+                },
+                "[DataConstraintManager::change_value_constraint_weight] The weight must be "
+                "finite, got nan" },
+            { "value of constraint 3, one past the last, changed",
+                []( BadInputSetting& s ) { s.constraints.change_value_constraint_value( 3, 1. ); },
+                "[DataConstraintManager::change_value_constraint_value] There is no value "
+                "constraint 3 (3 constraints)" },
+            { "value of constraint 5000 changed",
+                []( BadInputSetting& s ) {
+                    s.constraints.change_value_constraint_value( 5000, 1. );
+                },
+                "[DataConstraintManager::change_value_constraint_value] There is no value "
+                "constraint 5000 (3 constraints)" },
+            { "weight of constraint 5000 changed",
+                []( BadInputSetting& s ) {
+                    s.constraints.change_value_constraint_weight( 5000, 1. );
+                },
+                "[DataConstraintManager::change_value_constraint_weight] There is no value "
+                "constraint 5000 (3 constraints)" },
+            { "constraint 3, one past the last, removed",
+                []( BadInputSetting& s ) { s.constraints.remove_value_constraint( 3 ); },
+                "[DataConstraintManager::remove_value_constraint] There is no value "
+                "constraint 3 (3 constraints)" },
+            { "file with a value that is not a number",
+                [&file, nan]( BadInputSetting& s ) {
+                    write_constraints( file.path(), { 1., nan, 2. }, { 1., 1., 1. } );
+                    s.constraints.load_value_constraints( file.path() );
+                },
+                "[DataConstraintManager::load_value_constraints] The value of constraint 1 "
+                "must be finite, got nan" },
+            { "file with an infinite weight",
+                [&file, inf]( BadInputSetting& s ) {
+                    write_constraints( file.path(), { 1., 5., 2. }, { 1., 1., inf } );
+                    s.constraints.load_value_constraints( file.path() );
+                },
+                "[DataConstraintManager::load_value_constraints] The weight of constraint 2 "
+                "must be finite, got inf" },
+            { "start from a function that is not a number somewhere",
+                []( BadInputSetting& s ) {
+                    s.computer.use_scalar_function_preconditioning( "poisoned" );
+                },
+                "[RegularGridFDMLaplacianMinimization::use_scalar_function_preconditioning] "
+                "The function 'poisoned' has the value nan at vertex 6, a start must be "
+                "finite" },
+        };
+
+        BadInputSetting reference;
+        const auto expected = reference.computer.compute_scalar_function( "expected" );
+        for( const auto& test : cases )
+        {
+            SCOPED_TRACE( test.what );
+            BadInputSetting setting;
+            const BadInputState before{ setting };
+            try
+            {
+                test.call( setting );
+                ADD_FAILURE() << "no exception";
+            }
+            catch( const LumivarException& error )
+            {
+                EXPECT_EQ( error.what(), test.message );
+            }
+            EXPECT_TRUE( BadInputState{ setting } == before );
+            // The computer works on as if the call had not been made.
+            const auto result = setting.computer.compute_scalar_function( "after" );
+            for( index_t v = 0; v < setting.grid->nb_vertices(); v++ )
+            {
+                EXPECT_NEAR( result.value( v ), expected.value( v ), 1e-9 ) << "vertex " << v;
+            }
+        }
     }
 } // namespace

@@ -24,11 +24,15 @@ namespace ostrel
         // each constraint's value at the corners of its cell.
         virtual void use_constraint_value_preconditioning() = 0;
 
-        // Starts the next solve from the grid's existing function of that name.
+        // Starts the next solve from the grid's existing function of that name. A function
+        // with a value that is not finite is refused (LumivarException naming the vertex)
+        // and the start stays as it was.
         virtual void use_scalar_function_preconditioning( absl::string_view function_name ) = 0;
 
         // Solves the least-squares system and stores the result as a new function of that
-        // name on the grid. The result is also the start of the next solve.
+        // name on the grid. The result is also the start of the next solve; so is the last
+        // iterate of a solve that fails, unless it is not finite: then the next solve warns
+        // and starts from zero.
         virtual RegularGridScalarFunction< dimension > compute_scalar_function(
             absl::string_view function_name ) = 0;
 

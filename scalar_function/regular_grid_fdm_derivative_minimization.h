@@ -12,8 +12,6 @@ namespace ostrel
     {
         template < index_t dimension >
         class RegularGridFDMDerivativeMinimizationImpl;
-        template < index_t dimension >
-        struct RegularGridFDMImplAccess;
     } // namespace detail
 
     // What the six finite-difference computers share: they own one implementation object
@@ -22,8 +20,6 @@ namespace ostrel
     class OSTREL_SCALAR_FUNCTION_API RegularGridFDMDerivativeMinimization
         : public RegularGridDerivativesMinimization< dimension >
     {
-        friend struct detail::RegularGridFDMImplAccess< dimension >;
-
     public:
         ~RegularGridFDMDerivativeMinimization() override;
 

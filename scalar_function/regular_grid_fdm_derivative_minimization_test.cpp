@@ -125,8 +125,8 @@ namespace
         const Quadratic< dimension > f;
         const auto constraints =
             test::sampled_constraints< dimension >( *grid, grid->nb_vertices(), f );
-        auto computer = test::make_computer< dimension >( type, *grid, constraints );
-        auto& system = test::system_of( *computer );
+        const auto owned_system = test::make_system< dimension >( type, *grid, constraints );
+        auto& system = *owned_system;
         system.assemble();
 
         const auto n = grid->nb_vertices();

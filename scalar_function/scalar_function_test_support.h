@@ -12,7 +12,7 @@
 #include "lumivar/testing/grid_fixtures.h"
 #include "scalar_function/create_scalar_function_computer.h"
 #include "scalar_function/data_constraint_manager.h"
-#include "scalar_function/detail/regular_grid_fdm_impl_access.h"
+#include "scalar_function/detail/regular_grid_fdm_systems.h"
 #include "scalar_function/regular_grid_fdm_curvature_minimization.h"
 #include "scalar_function/regular_grid_fdm_hessian_minimization.h"
 #include "scalar_function/regular_grid_fdm_laplacian_minimization.h"
@@ -91,11 +91,15 @@ namespace ostrel
             return nullptr;
         }
 
+        // The implementation object a computer of the kind forwards to, built on its own:
+        // the same operations, with the assembled system and the solve in sight.
         template < index_t dimension >
-        detail::RegularGridFDMDerivativeMinimizationImpl< dimension >& system_of(
-            RegularGridDerivativesMinimization< dimension >& computer )
+        std::unique_ptr< detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >
+            make_system( ComputerType type,
+                const RegularGrid< dimension >& grid,
+                const DataConstraintManager< dimension >& constraints )
         {
-            return detail::RegularGridFDMImplAccess< dimension >::impl( computer );
+            return detail::create_fdm_system< dimension >( type, grid, constraints );
         }
 
         // Constraints of weight 1 at scattered points of the grid, valued by the function.

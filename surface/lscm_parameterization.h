@@ -14,12 +14,14 @@ namespace ostrel
     // are solved for. A vertex that no triangle uses keeps its projection.
     //
     // Checked before anything is created or written, each throwing a LumivarException
-    // tagged "[LSCM::solve]": at least three vertices, at least one triangle, no triangle
-    // with an edge of zero length (its coefficients would not be numbers). A name held by an
-    // attribute of another type throws the attribute manager's error, also without change.
-    // Later failures (no usable mean plane, all triangle vertices projecting to one point)
-    // also leave the surface as it was: an existing attribute keeps its values, and a new
-    // one is only created once the pins are chosen. When the solver misses its tolerance
+    // tagged "[LSCM::solve]": at least three vertices, at least one triangle, finite
+    // coordinates on every vertex (also those of no triangle), no triangle with an edge of
+    // zero length (its coefficients would not be numbers). A name held by an attribute of
+    // another type throws the attribute manager's error, also without change. Later
+    // failures (no mean plane because no triangle has a normal or the normals cancel, all
+    // triangle vertices projecting to one point) also leave the surface as it was: an
+    // existing attribute keeps its values, and a new one is only created once the pins are
+    // chosen. When the solver misses its tolerance
     // ("[LSCM::solve] Solving failed"), the attribute holds the plane projection of every
     // vertex.
     OSTREL_SURFACE_API void compute_LSCM_parameterization(

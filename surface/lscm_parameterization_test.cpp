@@ -229,11 +229,25 @@ namespace
             { "edges whose lengths multiply to zero", { o, x * 1e-170, y * 1e-170 },
                 { { 0, 1, 2 } },
                 "[LSCM::solve] Triangle 0 has coefficients that are not finite (edges too "
-                "short or points not finite)" },
-            { "a point that is not a number", { o, x, Point3D{ { NAN, 0, 0 } } },
+                "short or too long)" },
+            { "an edge longer than the largest double", { x * 1e308, x * -1e308, y },
                 { { 0, 1, 2 } },
                 "[LSCM::solve] Triangle 0 has coefficients that are not finite (edges too "
-                "short or points not finite)" },
+                "short or too long)" },
+            { "a point of a triangle that is not a number", { o, x, Point3D{ { NAN, 0, 0 } } },
+                { { 0, 1, 2 } }, "[LSCM::solve] Vertex 2 has a coordinate that is not finite" },
+            { "vertex 0, of no triangle, not a number", { Point3D{ { 0, NAN, 0 } }, o, x, y },
+                { { 1, 2, 3 } }, "[LSCM::solve] Vertex 0 has a coordinate that is not finite" },
+            { "another vertex of no triangle infinite", { o, x, y, Point3D{ { 0, 0, -INFINITY } } },
+                { { 0, 1, 2 } }, "[LSCM::solve] Vertex 3 has a coordinate that is not finite" },
+            { "three distinct points on a line: no triangle has a normal", { o, x, x * 2, y },
+                { { 0, 1, 2 } },
+                "[LSCM::solve] The surface's triangles define no plane: none of them has a "
+                "normal" },
+            { "normals that cancel out", { o, x, y, Point3D{ { 1, 1, 0 } } },
+                { { 0, 1, 2 }, { 1, 0, 3 } },
+                "[LSCM::solve] The surface's triangles define no plane: their normals add up "
+                "to zero" },
         };
         for( const auto& test : cases )
         {
@@ -280,9 +294,6 @@ namespace
         // 1.5 x 2^52 + 1: one unit further, a coordinate times 1/sqrt(2) rounds the same.
         const auto far = 6755399441055745.;
         const std::vector< Case > cases{
-            { "three distinct points on a line: no normal to fit a plane",
-                { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, 0, 0 } }, Point3D{ { 2, 0, 0 } } },
-                "[Point::operator/] Cannot divide Point by something close to zero" },
             { "a unit triangle too far away: its projections coincide",
                 { Point3D{ { far, far, 0 } }, Point3D{ { far + 1, far, 0 } },
                     Point3D{ { far, far + 1, 0 } } },

@@ -12,6 +12,7 @@
 
 #include <absl/strings/match.h>
 #include <absl/strings/str_cat.h>
+#include <absl/strings/str_join.h>
 #include <gtest/gtest.h>
 
 #include "lumivar/basic/filename.h"
@@ -390,6 +391,69 @@ namespace
         // The same text is fine once completed.
         file.write( points + "POINT_DATA 2\nFIELD FieldData 1\nv 1 2 double\n1\n2\n" );
         EXPECT_EQ( ostrel::load_point_set< 3 >( file.path() )->nb_vertices(), 2u );
+    }
+
+    TEST( PointSetIO, MessagesQuoteAShortEscapedPrefixOfTheBadToken )
+    {
+        struct Case
+        {
+            const char* what;
+            std::string content;
+            std::string message;
+        };
+        const std::string header{ HEADER_3D };
+        const std::string points{ header + TWO_POINTS };
+        const std::string data{ points + "POINT_DATA 2\nFIELD FieldData 2\n" };
+        const std::string nines( 32, '9' );
+        const std::string x32( 32, 'x' );
+        const std::vector< Case > cases{
+            { "a megabyte of digits",
+                header + "POINTS " + std::string( 1 << 20, '9' ) + " double\n",
+                "line 5: the number of points '" + nines + "...' is too large" },
+            { "a NUL byte", header + "POINTS 1 dou" + std::string( 1, '\0' ) + "ble\n0 0 0\n",
+                "line 5: unknown point type 'dou\\x00ble'" },
+            { "invalid UTF-8, control bytes and a backslash",
+                "# vtk DataFile Version 3.0\ntitle\nASCII\nDATASET P\xFF\xC3\x1B[31m\\n\n",
+                "line 4: only POLYDATA datasets are read, got 'P\\xFF\\xC3\\x1B[31m\\\\n'" },
+            { "a line of 32 bytes is quoted whole",
+                "# vtk DataFile Version 3.0\ntitle\n" + x32 + "\nDATASET POLYDATA\n",
+                "line 3: expected ASCII, got '" + x32 + "'" },
+            { "a line of 33 bytes is cut",
+                "# vtk DataFile Version 3.0\ntitle\n" + x32 + "y\nDATASET POLYDATA\n",
+                "line 3: expected ASCII, got '" + x32 + "...'" },
+            { "the prefix counts bytes of the token, not of their escapes",
+                points + "CELL_DATA" + std::string( 40, '\x7F' ) + "\n",
+                "line 8: unexpected 'CELL_DATA"
+                    + absl::StrJoin( std::vector< std::string >( 23, "\\x7F" ), "" ) + "...'" },
+            { "a decoded array name holding a NUL byte",
+                data + "a%00b 1 2 double\n1\n2\na%00b 1 2 double\n3\n4\n",
+                "line 13: the array 'a\\x00b' appears twice" },
+        };
+        const TemporaryFile file{ "quoted.vtk" };
+        for( const auto& test : cases )
+        {
+            SCOPED_TRACE( test.what );
+            file.write( test.content );
+            try
+            {
+                ostrel::load_point_set< 3 >( file.path() );
+                ADD_FAILURE() << "no exception";
+            }
+            catch( const ostrel::LumivarException& error )
+            {
+                EXPECT_EQ( error.what(),
+                    absl::StrCat( "[load_point_set] ", file.path(), ", ", test.message ) );
+            }
+        }
+        try
+        {
+            ostrel::detail::decode_vtk_name( std::string{ "a\0%", 3 } );
+            ADD_FAILURE() << "no exception";
+        }
+        catch( const ostrel::LumivarException& error )
+        {
+            EXPECT_STREQ( error.what(), "[decode_vtk_name] Malformed name 'a\\x00%'" );
+        }
     }
 
     TEST( PointSetIO, MissingFilesAndUnknownExtensions )

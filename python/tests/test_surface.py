@@ -102,12 +102,34 @@ def test_attribute_of_another_type_is_left_alone():
         compute_LSCM_parameterization(surface, "uv")
 
 
-def test_degenerate_surface_is_rejected():
+NAN = float("nan")
+INF = float("inf")
+
+
+@pytest.mark.parametrize("points, triangles, message", [
+    pytest.param([[0, 0, 0], [1, 0, 0]], [],
+                 "[LSCM::solve] The surface needs at least three vertices, it has 2",
+                 id="two vertices"),
+    pytest.param([[0, NAN, 0], [0, 0, 0], [1, 0, 0], [0, 1, 0]], [[1, 2, 3]],
+                 "[LSCM::solve] Vertex 0 has a coordinate that is not finite",
+                 id="vertex 0 of no triangle not a number"),
+    pytest.param([[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, -INF]], [[0, 1, 2]],
+                 "[LSCM::solve] Vertex 3 has a coordinate that is not finite",
+                 id="another vertex of no triangle infinite"),
+    pytest.param([[0, 0, 0], [1, 0, 0], [2, 0, 0]], [[0, 1, 2]],
+                 "[LSCM::solve] The surface's triangles define no plane: none of them has a "
+                 "normal",
+                 id="collinear triangle"),
+])
+def test_bad_surface_is_rejected_with_the_library_message(points, triangles, message):
     surface = mesh.TriangulatedSurface3D.create()
-    surface.create_point([0, 0, 0])
-    surface.create_point([1, 0, 0])
-    with pytest.raises(RuntimeError, match=re.escape("[LSCM::solve]")):
+    for point in points:
+        surface.create_point(point)
+    for triangle in triangles:
+        surface.create_triangle(triangle)
+    with pytest.raises(RuntimeError) as error:
         compute_LSCM_parameterization(surface, "uv")
+    assert str(error.value) == message
     assert not surface.vertex_attribute_exists("uv")
 
 

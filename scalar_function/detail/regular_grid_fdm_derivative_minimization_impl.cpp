@@ -248,6 +248,14 @@ namespace ostrel
         template < index_t dimension >
         void RegularGridFDMDerivativeMinimizationImpl< dimension >::solve()
         {
+            // A failed solve leaves its last iterate as the next start. One that is not
+            // finite would make every later solve run to its cap and fail the same way.
+            if( !solution_.allFinite() )
+            {
+                Logger::log_warn( "[RegularGridFDMLaplacianMinimization::solve] The start "
+                                  "vector is not finite, the solve starts from zero" );
+                solution_.setZero();
+            }
             const auto nb_threads = Eigen::nbThreads();
             const Timer timer;
             Eigen::LeastSquaresConjugateGradient< Eigen::SparseMatrix< double >,
@@ -321,6 +329,20 @@ namespace ostrel
         {
             const auto function =
                 RegularGridScalarFunction< dimension >::find( grid_, function_name );
+            // Checked before the start vector is touched: a start that is not finite would
+            // make the solver run to its cap and fail.
+            for( index_t vertex = 0; vertex < grid_.nb_vertices(); vertex++ )
+            {
+                const auto value = function.value( vertex );
+                if( !std::isfinite( value ) )
+                {
+                    throw LumivarException{ "[RegularGridFDMLaplacianMinimization::"
+                                            "use_scalar_function_preconditioning] The "
+                                            "function '",
+                        function_name, "' has the value ", value, " at vertex ", vertex,
+                        ", a start must be finite" };
+                }
+            }
             for( index_t vertex = 0; vertex < grid_.nb_vertices(); vertex++ )
             {
                 solution_[vertex] = function.value( vertex );

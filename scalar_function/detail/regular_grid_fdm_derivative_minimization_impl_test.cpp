@@ -1,5 +1,7 @@
 #include "scalar_function/detail/regular_grid_fdm_derivative_minimization_impl.h"
 
+#include <cmath>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -41,6 +43,9 @@ namespace
             { Point2D{ { 123456789012345., 0.0001 } }, "123456789012345 0.0001" },
             { Point2D{ { 1234567890123456., 1. } }, "1.23456789012346e+15 1" },
             { Point2D{ { -2.5e-300, 7. } }, "-2.5e-300 7" },
+            // Points that are not finite are in no cell: nothing of them reaches the system.
+            { Point2D{ { std::nan( "" ), 1. } }, "nan 1" },
+            { Point2D{ { 0.5, -std::numeric_limits< double >::infinity() } }, "0.5 -inf" },
         };
         DataConstraintManager2D constraints;
         for( const auto& test : cases )
@@ -176,10 +181,9 @@ namespace
         const auto grid = test::create_anisotropic_grid< 2 >( { 6, 5 } );
         const auto constraints = test::sampled_constraints< 2 >(
             *grid, 25, []( const Point2D& x ) { return x.value( 0 ) * x.value( 1 ); } );
-        Laplacian2D computer{ *grid, constraints };
-        auto& system = test::system_of< 2 >( computer );
+        Laplacian2D::Impl system{ *grid, constraints };
         Logger::Capture capture;
-        const auto first = computer.compute_scalar_function( "first" );
+        const auto first = system.compute_scalar_function( "first" );
         const auto infos = capture.messages( Level::info );
         ASSERT_EQ( infos.size(), 1u );
         EXPECT_TRUE( std::regex_match(
@@ -188,7 +192,7 @@ namespace
         EXPECT_GT( system.nb_iterations(), 0u );
 
         // The second solve starts from the first result and gives the same values.
-        const auto second = computer.compute_scalar_function( "second" );
+        const auto second = system.compute_scalar_function( "second" );
         for( index_t v = 0; v < grid->nb_vertices(); v++ )
         {
             EXPECT_NEAR( first.value( v ), second.value( v ), 1e-9 );
@@ -197,14 +201,14 @@ namespace
 
         // An existing function as start: a missing name leaves the start vector as it was.
         const Eigen::VectorXd before = system.solution();
-        EXPECT_THROW( computer.use_scalar_function_preconditioning( "missing" ), LumivarException );
+        EXPECT_THROW( system.use_scalar_function_preconditioning( "missing" ), LumivarException );
         EXPECT_EQ( system.solution(), before );
         auto start = RegularGridScalarFunction2D::create( *grid, "start", 0. );
         for( index_t v = 0; v < grid->nb_vertices(); v++ )
         {
             start.set_value( v, 0.5 * v );
         }
-        computer.use_scalar_function_preconditioning( "start" );
+        system.use_scalar_function_preconditioning( "start" );
         for( index_t v = 0; v < grid->nb_vertices(); v++ )
         {
             EXPECT_EQ( system.solution()[v], 0.5 * v );
@@ -216,8 +220,7 @@ namespace
         const auto grid = test::create_anisotropic_grid< 2 >( { 5, 4 } );
         const auto f = []( const Point2D& x ) { return 1. + x.value( 0 ) - 2. * x.value( 1 ); };
         auto constraints = test::sampled_constraints< 2 >( *grid, 6, f );
-        RegularGridFDMHessianMinimization< 2 > computer{ *grid, constraints };
-        auto& system = test::system_of< 2 >( computer );
+        RegularGridFDMHessianMinimization< 2 >::Impl system{ *grid, constraints };
         ASSERT_EQ( system.nb_constraint_rows(), 6u );
 
         const auto extra = test::sampled_constraints< 2 >( *grid, 30, f, 11 );
@@ -226,7 +229,7 @@ namespace
             constraints.add_value_constraint( extra.value_constraint_point( k ),
                 extra.value_constraint_value( k ), 1. );
         }
-        const auto grown = computer.compute_scalar_function( "grown" );
+        const auto grown = system.compute_scalar_function( "grown" );
         EXPECT_EQ( system.nb_constraint_rows(), 36u );
         EXPECT_EQ( system.matrix().rows(), 20 * 3 + 36 );
         EXPECT_EQ( system.rhs().size(), 20 * 3 + 36 );
@@ -242,7 +245,7 @@ namespace
         {
             constraints.remove_value_constraint( 0 );
         }
-        computer.compute_scalar_function( "shrunk" );
+        system.compute_scalar_function( "shrunk" );
         EXPECT_EQ( system.matrix().rows(), 20 * 3 + 6 );
     }
 
@@ -254,12 +257,11 @@ namespace
         {
             constraints.add_value_constraint( Point2D{ { 0.25 * k, 0.2 * k } }, 1., 1. );
         }
-        RegularGridFDMBoundaryFreeLaplacianMinimization< 2 > computer{ *grid, constraints };
-        auto& system = test::system_of< 2 >( computer );
+        RegularGridFDMBoundaryFreeLaplacianMinimization< 2 >::Impl system{ *grid, constraints };
         constraints.remove_value_constraint( 3 );
         try
         {
-            computer.compute_scalar_function( "too few" );
+            system.compute_scalar_function( "too few" );
             ADD_FAILURE() << "seven constraints should not be enough";
         }
         catch( const LumivarException& error )
@@ -269,7 +271,46 @@ namespace
         EXPECT_EQ( system.matrix().rows(), 10 );
         EXPECT_FALSE( grid->vertex_attribute_manager().attribute_exists( "too few" ) );
         constraints.add_value_constraint( Point2D{ { 1.5, 1.5 } }, 1., 1. );
-        const auto function = computer.compute_scalar_function( "enough" );
+        const auto function = system.compute_scalar_function( "enough" );
         EXPECT_NEAR( function.value( 4 ), 1., 1e-8 );
+    }
+
+    TEST( RegularGridFDMCore, AComputerThatFailedOnBadInputComputesOnceItIsRepaired )
+    {
+        const auto grid = test::unit_grid< 2 >( { 4, 4 } );
+        DataConstraintManager2D constraints;
+        constraints.add_value_constraint( Point2D{ { 0.5, 0.5 } }, 1., 1. );
+        // Finite, but value times weight overflows: the right-hand side is infinite.
+        constraints.add_value_constraint( Point2D{ { 2.5, 1.5 } }, 1e300, 1e300 );
+        constraints.add_value_constraint( Point2D{ { 1.25, 2.75 } }, 4., 2. );
+        Laplacian2D::Impl system{ *grid, constraints };
+        try
+        {
+            system.compute_scalar_function( "overflowed" );
+            ADD_FAILURE() << "an infinite right-hand side cannot be solved";
+        }
+        catch( const LumivarException& error )
+        {
+            EXPECT_STREQ(
+                error.what(), "[RegularGridFDMLaplacianMinimization::solve] Solving failed" );
+        }
+        EXPECT_FALSE( grid->vertex_attribute_manager().attribute_exists( "overflowed" ) );
+        // The failed solve left an iterate that is not finite: it must not start the next.
+        EXPECT_FALSE( system.solution().allFinite() );
+
+        constraints.change_value_constraint_value( 1, -2. );
+        constraints.change_value_constraint_weight( 1, 0.5 );
+        Logger::Capture capture;
+        const auto repaired = system.compute_scalar_function( "repaired" );
+        EXPECT_EQ( capture.messages( Level::warn ),
+            std::vector< std::string >{ "[RegularGridFDMLaplacianMinimization::solve] The "
+                                        "start vector is not finite, the solve starts from "
+                                        "zero" } );
+        Laplacian2D fresh{ *grid, constraints };
+        const auto expected = fresh.compute_scalar_function( "expected" );
+        for( index_t v = 0; v < grid->nb_vertices(); v++ )
+        {
+            EXPECT_NEAR( repaired.value( v ), expected.value( v ), 1e-9 ) << "vertex " << v;
+        }
     }
 } // namespace

@@ -56,6 +56,20 @@ namespace
         {
             throw ostrel::LumivarException{ "[LSCM::solve] The surface has no triangle" };
         }
+        // Also vertices of no triangle: they are projected on the mean plane, and vertex 0
+        // is its origin.
+        for( ostrel::index_t v = 0; v < surface.nb_vertices(); v++ )
+        {
+            const auto& point = surface.point( v );
+            for( ostrel::local_index_t d = 0; d < 3; d++ )
+            {
+                if( !std::isfinite( point.value( d ) ) )
+                {
+                    throw ostrel::LumivarException{ "[LSCM::solve] Vertex ", v,
+                        " has a coordinate that is not finite" };
+                }
+            }
+        }
         for( ostrel::index_t t = 0; t < surface.nb_polygons(); t++ )
         {
             const auto triangle = surface.triangle( t );
@@ -71,8 +85,8 @@ namespace
                     || !std::isfinite( coefficient.imag() ) )
                 {
                     throw ostrel::LumivarException{ "[LSCM::solve] Triangle ", t,
-                        " has coefficients that are not finite (edges too short or points "
-                        "not finite)" };
+                        " has coefficients that are not finite (edges too short or too "
+                        "long)" };
                 }
             }
         }
@@ -162,12 +176,25 @@ namespace ostrel
         std::array< Vector3D, 2 > LSCM::compute_plane_directions() const
         {
             Vector3D normal_sum;
+            index_t nb_normals{ 0 };
             for( index_t t = 0; t < surface_.nb_polygons(); t++ )
             {
                 if( const auto normal = surface_.polygon_normal( t ) )
                 {
                     normal_sum = normal_sum + normal.value();
+                    nb_normals++;
                 }
+            }
+            if( nb_normals == 0 )
+            {
+                throw LumivarException{ "[LSCM::solve] The surface's triangles define no "
+                                        "plane: none of them has a normal" };
+            }
+            // Unit normals that cancel leave only rounding, which gives no direction.
+            if( !( normal_sum.length() > 1e-12 * static_cast< double >( nb_normals ) ) )
+            {
+                throw LumivarException{ "[LSCM::solve] The surface's triangles define no "
+                                        "plane: their normals add up to zero" };
             }
             const auto& origin = surface_.point( 0 );
             const Plane plane{ normal_sum, origin };

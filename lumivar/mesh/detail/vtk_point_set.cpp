@@ -28,6 +28,49 @@ namespace
         ostrel::CoordinateReferenceSystemManagers< 3 >::attribute_name
     };
 
+    constexpr char HEXADECIMAL_DIGITS[] = "0123456789ABCDEF";
+
+    // At most this many bytes of a bad token are quoted in a message: a token can be as
+    // long as the file.
+    constexpr std::size_t QUOTED_PREFIX_LENGTH = 32;
+
+    void append_hexadecimal( std::string& text, char character )
+    {
+        const auto byte = static_cast< unsigned char >( character );
+        text.push_back( HEXADECIMAL_DIGITS[byte >> 4] );
+        text.push_back( HEXADECIMAL_DIGITS[byte & 0xF] );
+    }
+
+    // A token of the file between quotes, for a message: its first bytes ("..." when there
+    // are more), each byte that is not printable ASCII written as \xNN and the backslash as
+    // \\, so that NUL bytes, control bytes and invalid UTF-8 never reach the message.
+    std::string quoted( absl::string_view token )
+    {
+        std::string text{ "'" };
+        for( const auto character : token.substr( 0, QUOTED_PREFIX_LENGTH ) )
+        {
+            if( character == '\\' )
+            {
+                text.append( "\\\\" );
+            }
+            else if( absl::ascii_isprint( character ) )
+            {
+                text.push_back( character );
+            }
+            else
+            {
+                text.append( "\\x" );
+                append_hexadecimal( text, character );
+            }
+        }
+        if( token.size() > QUOTED_PREFIX_LENGTH )
+        {
+            text.append( "..." );
+        }
+        text.push_back( '\'' );
+        return text;
+    }
+
     bool needs_escape( char character )
     {
         const auto byte = static_cast< unsigned char >( character );
@@ -293,7 +336,7 @@ namespace
             const auto token = next_token( keyword );
             if( token != keyword )
             {
-                fail( "expected ", keyword, ", got '", token, "'" );
+                fail( "expected ", keyword, ", got ", quoted( token ) );
             }
         }
 
@@ -305,12 +348,12 @@ namespace
                                         []( char c ) { return absl::ascii_isdigit( c ); } );
             if( !all_digits )
             {
-                fail( "expected a non-negative integer for ", what, ", got '", token, "'" );
+                fail( "expected a non-negative integer for ", what, ", got ", quoted( token ) );
             }
             std::uint64_t value{ 0 };
             if( !absl::SimpleAtoi( token, &value ) )
             {
-                fail( what, " ", token, " is too large" );
+                fail( what, " ", quoted( token ), " is too large" );
             }
             return value;
         }
@@ -333,7 +376,7 @@ namespace
             const auto result = std::from_chars( token.data(), end, value );
             if( result.ec != std::errc{} || result.ptr != end )
             {
-                fail( "expected a number for ", what, ", got '", token, "'" );
+                fail( "expected a number for ", what, ", got ", quoted( token ) );
             }
             return value;
         }
@@ -343,7 +386,7 @@ namespace
             const auto token = next_token( what );
             if( token != "0" && token != "1" )
             {
-                fail( "expected 0 or 1 for ", what, ", got '", token, "'" );
+                fail( "expected 0 or 1 for ", what, ", got ", quoted( token ) );
             }
             return token == "1";
         }
@@ -479,7 +522,7 @@ namespace
             const auto name = try_decode_name( token );
             if( !name )
             {
-                reader.fail( "malformed array name '", token, "'" );
+                reader.fail( "malformed array name ", quoted( token ) );
             }
             if( *name == POINTS_ATTRIBUTE )
             {
@@ -488,23 +531,23 @@ namespace
             }
             if( manager.attribute_exists( *name ) )
             {
-                reader.fail( "the array '", *name, "' appears twice" );
+                reader.fail( "the array ", quoted( *name ), " appears twice" );
             }
             const auto nb_components = reader.read_count( "the number of components" );
             if( nb_components != 1 )
             {
-                reader.fail( "the array '", *name, "' has ", nb_components,
+                reader.fail( "the array ", quoted( *name ), " has ", nb_components,
                     " components, only arrays of 1 component are read" );
             }
             const auto nb_tuples = reader.read_count( "the number of values" );
             if( nb_tuples != nb_points )
             {
-                reader.fail( "the array '", *name, "' has ", nb_tuples, " values for ",
+                reader.fail( "the array ", quoted( *name ), " has ", nb_tuples, " values for ",
                     nb_points, " points" );
             }
             const auto type = reader.next_token( "an array type" );
-            const auto what = absl::StrCat( "a value of the array '", *name, "'" );
-            const auto room = absl::StrCat( nb_points, " values of the array '", *name, "'" );
+            const auto what = absl::StrCat( "a value of the array ", quoted( *name ) );
+            const auto room = absl::StrCat( nb_points, " values of the array ", quoted( *name ) );
             if( type == "double" )
             {
                 reader.check_room( nb_points, room );
@@ -525,8 +568,8 @@ namespace
             }
             else
             {
-                reader.fail( "the array '", *name, "' has the unknown type '", type,
-                    "' (double, unsigned_int and bit are read)" );
+                reader.fail( "the array ", quoted( *name ), " has the unknown type ",
+                    quoted( type ), " (double, unsigned_int and bit are read)" );
             }
         }
     }
@@ -542,7 +585,6 @@ namespace ostrel
             {
                 return "%";
             }
-            static constexpr char DIGITS[] = "0123456789ABCDEF";
             std::string token;
             token.reserve( name.size() );
             for( const auto character : name )
@@ -552,10 +594,8 @@ namespace ostrel
                     token.push_back( character );
                     continue;
                 }
-                const auto byte = static_cast< unsigned char >( character );
                 token.push_back( '%' );
-                token.push_back( DIGITS[byte >> 4] );
-                token.push_back( DIGITS[byte & 0xF] );
+                append_hexadecimal( token, character );
             }
             return token;
         }
@@ -565,7 +605,7 @@ namespace ostrel
             auto name = try_decode_name( token );
             if( !name )
             {
-                throw LumivarException{ "[decode_vtk_name] Malformed name '", token, "'" };
+                throw LumivarException{ "[decode_vtk_name] Malformed name ", quoted( token ) };
             }
             return std::move( *name );
         }
@@ -661,13 +701,13 @@ namespace ostrel
             }
             if( format != "ASCII" )
             {
-                reader.fail( "expected ASCII, got '", format, "'" );
+                reader.fail( "expected ASCII, got ", quoted( format ) );
             }
             reader.expect_keyword( "DATASET" );
             const auto dataset = reader.next_token( "the dataset type" );
             if( dataset != "POLYDATA" )
             {
-                reader.fail( "only POLYDATA datasets are read, got '", dataset, "'" );
+                reader.fail( "only POLYDATA datasets are read, got ", quoted( dataset ) );
             }
             reader.expect_keyword( "POINTS" );
             const auto nb_points = reader.read_count( "the number of points" );
@@ -678,7 +718,7 @@ namespace ostrel
             const auto point_type = reader.next_token( "the point type" );
             if( point_type != "double" && point_type != "float" )
             {
-                reader.fail( "unknown point type '", point_type, "'" );
+                reader.fail( "unknown point type ", quoted( point_type ) );
             }
             reader.check_room( 3 * nb_points, absl::StrCat( nb_points, " points" ) );
 
@@ -711,7 +751,7 @@ namespace ostrel
                 }
                 else
                 {
-                    reader.fail( "unexpected '", *section, "'" );
+                    reader.fail( "unexpected ", quoted( *section ) );
                 }
             }
             return point_set;

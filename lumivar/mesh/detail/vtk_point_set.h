@@ -41,7 +41,9 @@
 // non-numeric or non-finite coordinate, a non-zero z in a 2D point set, a vertex cell naming
 // a missing point, POINT_DATA for another number of points, an array of several components
 // or of another type, a malformed, duplicated or reserved ("points") array name, and any
-// other section (CELL_DATA, LINES, SCALARS, ...).
+// other section (CELL_DATA, LINES, SCALARS, ...). A message quotes at most the first 32
+// bytes of the bad token (then "..."), with every byte that is not printable ASCII written
+// as \xNN and the backslash as \\.
 namespace ostrel
 {
     namespace detail
