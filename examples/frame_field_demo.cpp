@@ -1,144 +1,200 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iomanip>
 #include <iostream>
+#include <set>
 #include <string>
+#include <vector>
 
-#include "examples/demos.h"
-#include "frame_field/detail/frame_field_smoother_impl.h"
+#include "demo_inputs.h"
+#include "demos.h"
 #include "frame_field/fenric_frame_field.h"
 #include "frame_field/field_lines.h"
 #include "frame_field/frame_field.h"
 #include "frame_field/frame_field_parameterization.h"
 #include "frame_field/frame_field_smoother.h"
 #include "lumivar/basic/timer.h"
+#include "lumivar/geometry/point.h"
 #include "lumivar/mesh/edged_curve.h"
 #include "lumivar/mesh/hybrid_solid.h"
 #include "lumivar/mesh/point_set.h"
 #include "lumivar/mesh/polygonal_surface.h"
-#include "lumivar/testing/model_fixtures.h"
+#include "lumivar/model/brep.h"
 
 namespace
 {
     using ostrel::index_t;
 
-    // The largest angle, in degrees, between a constrained Surface normal and the nearest
-    // axis of its vertex's frame.
-    double worst_normal_angle( const ostrel::FrameField& frame_field,
-        const ostrel::detail::FrameFieldSmootherImpl& smoother )
+    // "1 Block", "2 Blocks".
+    std::string counted( std::size_t count, const std::string& one, const std::string& several )
     {
-        constexpr double degrees_per_radian = 180. / 3.14159265358979323846;
-        double worst{ 0 };
-        for( const auto& constraint : smoother.constraints() )
+        return std::to_string( count ) + " " + ( count == 1 ? one : several );
+    }
+
+    // The angle between the normal of every Surface vertex and the nearest axis of the frame
+    // at that vertex (solid vertex u is unique vertex u).
+    AngleSummary normal_to_axis_angles( const ostrel::FrameField& frame_field )
+    {
+        AngleSummary angles;
+        const auto& brep = frame_field.brep();
+        for( const auto& surface : brep.surfaces() )
         {
-            const auto& frame = frame_field.frame( constraint.vertex );
-            double best{ 0 };
+            const auto& mesh = surface.get_mesh();
+            for( index_t v = 0; v < mesh.nb_vertices(); v++ )
+            {
+                const auto normal = mesh.polygon_vertex_normal( v );
+                if( !normal )
+                {
+                    continue;
+                }
+                const auto& frame =
+                    frame_field.frame( brep.unique_vertex( { surface.component_id(), v } ) );
+                double alignment{ 0 };
+                for( ostrel::local_index_t d = 0; d < 3; d++ )
+                {
+                    alignment = std::max( alignment,
+                        std::fabs( frame.direction( d ).normalize().dot( normal.value() ) ) );
+                }
+                angles.add( std::acos( std::min( 1., alignment ) ) );
+            }
+        }
+        return angles;
+    }
+
+    // The number of distinct places among the places of one mesh's items. The extraction
+    // gives a grid item once per element that finds it, each time at nearly the same place,
+    // while in a grid without distortion the distinct items of one mesh are at least one
+    // grid unit apart: places within a quarter unit are taken as one.
+    index_t count_distinct( const std::vector< ostrel::Point3D >& places, double unit )
+    {
+        // A key is the cell of a lattice of step unit / 4: the copies of an item fall in
+        // neighbouring cells, two distinct items at least two cells apart on some axis.
+        using Key = std::array< long long, 3 >;
+        std::set< Key > seen;
+        index_t count{ 0 };
+        for( const auto& place : places )
+        {
+            Key key;
             for( ostrel::local_index_t d = 0; d < 3; d++ )
             {
-                const auto direction = frame.direction( d ).normalize();
-                best = std::max( best, std::fabs( direction.dot( constraint.normal ) ) );
+                key[d] = std::llround( std::floor( place.value( d ) / ( unit / 4 ) ) );
             }
-            worst = std::max( worst, std::acos( std::min( 1., best ) ) * degrees_per_radian );
+            bool known{ false };
+            for( int neighbour = 0; neighbour < 27 && !known; neighbour++ )
+            {
+                Key near_key = key;
+                for( int d = 0, step = 1; d < 3; d++, step *= 3 )
+                {
+                    near_key[d] += neighbour / step % 3 - 1;
+                }
+                known = seen.count( near_key ) > 0;
+            }
+            if( !known )
+            {
+                count++;
+            }
+            seen.insert( key );
         }
-        return worst;
+        return count;
     }
 
-    // The number of meshes of an extraction, and of their vertices, then of their elements
-    // if asked.
-    template < typename Meshes, typename CountElements >
-    std::string mesh_counts( const Meshes& meshes,
-        const std::string& vertices,
-        CountElements count_elements,
-        const std::string& elements )
+    // One line of the integer grid: items found, distinct items, meshes, time. An item of a
+    // mesh is located by its centre.
+    template < typename Meshes, typename CountItems, typename ItemCentre >
+    void print_extraction( const std::string& label,
+        const Meshes& meshes,
+        const std::string& elapsed,
+        double size,
+        CountItems nb_items,
+        ItemCentre item_centre )
     {
-        index_t nb_vertices{ 0 };
-        index_t nb_elements{ 0 };
+        index_t nb_found{ 0 };
+        index_t nb_distinct{ 0 };
         for( const auto& mesh : meshes )
         {
-            nb_vertices += mesh.second->nb_vertices();
-            nb_elements += count_elements( *mesh.second );
+            const index_t nb = nb_items( *mesh.second );
+            std::vector< ostrel::Point3D > centres;
+            for( index_t item = 0; item < nb; item++ )
+            {
+                centres.push_back( item_centre( *mesh.second, item ) );
+            }
+            nb_found += nb;
+            nb_distinct += count_distinct( centres, size );
         }
-        auto result = std::to_string( meshes.size() ) + " meshes, "
-                      + std::to_string( nb_vertices ) + " " + vertices;
-        if( !elements.empty() )
-        {
-            result += ", " + std::to_string( nb_elements ) + " " + elements;
-        }
-        return result;
+        std::cout << "    " << std::left << std::setw( 12 ) << label + ":" << std::right
+                  << std::setw( 7 ) << nb_found << " found, " << std::setw( 5 ) << nb_distinct
+                  << " distinct (" << counted( meshes.size(), "mesh", "meshes" ) << "), in "
+                  << elapsed << "\n";
     }
 
-    // Builds the frame field of the model, smooths it, traces its field lines, then
-    // parameterizes it with one unit per length 'size' and extracts its integer grid,
-    // printing the counts and times of each step.
+    // Builds the frame field of the model (which splits its Corner-to-Corner edges in
+    // place), smooths it, traces its field lines, then parameterizes it with one unit per
+    // length 'size' and extracts its integer grid, printing the counts, times and quality of
+    // each step.
     void run( const std::string& name, ostrel::BRep& brep, double size )
     {
-        std::cout << name << ": " << brep.nb_blocks() << " Blocks, " << brep.nb_surfaces()
-                  << " Surfaces, " << brep.nb_lines() << " Lines, " << brep.nb_corners()
-                  << " Corners, " << brep.nb_unique_vertices() << " unique vertices\n";
+        std::cout << name << ": " << counted( brep.nb_blocks(), "Block", "Blocks" ) << ", "
+                  << counted( brep.nb_surfaces(), "Surface", "Surfaces" ) << ", "
+                  << counted( brep.nb_lines(), "Line", "Lines" ) << ", "
+                  << counted( brep.nb_corners(), "Corner", "Corners" ) << ", "
+                  << counted( brep.nb_unique_vertices(), "unique vertex", "unique vertices" )
+                  << "\n";
 
         ostrel::Timer timer;
         ostrel::FrameField frame_field{ brep };
-        std::cout << "  frame field:  " << frame_field.solid().nb_vertices() << " vertices, "
-                  << frame_field.solid().nb_polyhedra() << " tetrahedra, in "
+        std::cout << "  frame field:       " << frame_field.solid().nb_vertices()
+                  << " vertices, " << frame_field.solid().nb_polyhedra() << " tetrahedra, in "
                   << timer.duration() << "\n";
 
         timer.reset();
-        ostrel::detail::FrameFieldSmootherImpl smoother{ frame_field };
-        smoother.initialize_frame_field();
-        std::cout << "  smoothing:    " << smoother.constraints().size()
-                  << " normal constraints, " << smoother.matrix().rows() << " x "
-                  << smoother.matrix().cols() << " system, "
-                  << smoother.nb_solve_iterations() << " solver iterations, in "
-                  << timer.duration() << "; worst normal-to-axis angle " << std::fixed
-                  << std::setprecision( 4 ) << worst_normal_angle( frame_field, smoother )
-                  << std::defaultfloat << " degrees\n";
+        ostrel::FrameFieldSmoother{ frame_field }.initialize_frame_field();
+        std::cout << "  smoothing:         in " << timer.duration() << "\n";
+        const auto angles = normal_to_axis_angles( frame_field );
+        std::cout << "    normal-to-axis angle at " << angles.count()
+                  << " Surface vertices: " << angles << "\n";
 
         timer.reset();
-        ostrel::FieldLines field_lines{ frame_field };
-        const auto curve = field_lines.compute_lines();
-        std::cout << "  field lines:  " << curve->nb_edges() / 10 << " lines ("
+        const auto curve = ostrel::FieldLines{ frame_field }.compute_lines();
+        // Every line is 11 points and 10 edges.
+        std::cout << "  field lines:       " << curve->nb_edges() / 10 << " lines ("
                   << curve->nb_vertices() << " points, " << curve->nb_edges() << " edges) in "
                   << timer.duration() << "\n";
 
         timer.reset();
         ostrel::FrameFieldParameterization parameterization{ frame_field };
         parameterization.compute_parameterization( size );
-        std::cout << "  parameterization, one unit per " << size << ": in "
-                  << timer.duration() << "\n";
+        std::cout << "  parameterization:  one unit per " << size << ", in " << timer.duration()
+                  << "\n";
 
-        // Nothing is merged: a grid point or cell comes once per element that finds it.
-        std::cout << "  integer grid (once per element that finds each item):\n";
+        std::cout << "  integer grid (each item found once per element that reaches it):\n";
         timer.reset();
         const auto points = parameterization.extract_points();
-        std::cout << "    points:       "
-                  << mesh_counts(
-                         points, "points", []( const ostrel::PointSet3D& ) { return 0; }, "" )
-                  << ", in " << timer.duration() << "\n";
+        print_extraction( "points", points, timer.duration(), size,
+            []( const ostrel::PointSet3D& mesh ) { return mesh.nb_vertices(); },
+            []( const ostrel::PointSet3D& mesh, index_t v ) { return mesh.point( v ); } );
         timer.reset();
         const auto edges = parameterization.extract_edges();
-        std::cout << "    edges:        "
-                  << mesh_counts( edges, "vertices",
-                         []( const ostrel::EdgedCurve3D& mesh ) { return mesh.nb_edges(); },
-                         "edges" )
-                  << ", in " << timer.duration() << "\n";
+        print_extraction( "edges", edges, timer.duration(), size,
+            []( const ostrel::EdgedCurve3D& mesh ) { return mesh.nb_edges(); },
+            []( const ostrel::EdgedCurve3D& mesh, index_t e ) {
+                const auto& ends = mesh.edge_vertices( e );
+                return ( mesh.point( ends[0] ) + mesh.point( ends[1] ) ) / 2.;
+            } );
         timer.reset();
         const auto quadrangles = parameterization.extract_quadrangles();
-        std::cout << "    quadrangles:  "
-                  << mesh_counts( quadrangles, "vertices",
-                         []( const ostrel::PolygonalSurface3D& mesh ) {
-                             return mesh.nb_polygons();
-                         },
-                         "quadrangles" )
-                  << ", in " << timer.duration() << "\n";
+        print_extraction( "quadrangles", quadrangles, timer.duration(), size,
+            []( const ostrel::PolygonalSurface3D& mesh ) { return mesh.nb_polygons(); },
+            []( const ostrel::PolygonalSurface3D& mesh, index_t q ) {
+                return mesh.polygon_barycenter( q );
+            } );
         timer.reset();
         const auto hexahedra = parameterization.extract_hexahedra();
-        std::cout << "    hexahedra:    "
-                  << mesh_counts( hexahedra, "vertices",
-                         []( const ostrel::HybridSolid3D& mesh ) {
-                             return mesh.nb_polyhedra();
-                         },
-                         "hexahedra" )
-                  << ", in " << timer.duration() << "\n";
+        print_extraction( "hexahedra", hexahedra, timer.duration(), size,
+            []( const ostrel::HybridSolid3D& mesh ) { return mesh.nb_polyhedra(); },
+            []( const ostrel::HybridSolid3D& mesh, index_t h ) {
+                return mesh.polyhedron_barycenter( h );
+            } );
     }
 } // namespace
 
@@ -147,22 +203,18 @@ void run_frame_field_demo()
     std::cout << "== Frame field ==\n";
     ostrel::FenricFrameField::initialize();
 
-    ostrel::fixtures::BoxModelOptions tilted;
-    tilted.nb_cells = { { 16, 16, 16 } };
-    tilted.cell_size = 0.25;
-    tilted.transform = ostrel::fixtures::RigidTransform::rotation_about_axis(
-        ostrel::Vector3D{ { 1, 2, 3 } }, 0.6, ostrel::Vector3D{ { 5, 0, -2 } } );
-    auto tilted_box = ostrel::fixtures::create_box_model( tilted );
-    run( "tilted box, 16^3 cells", tilted_box.brep, tilted.cell_size );
+    RigidMotion tilt;
+    tilt.axis = ostrel::Vector3D{ { 1., 2., 3. } };
+    tilt.angle = 0.6;
+    tilt.translation = ostrel::Vector3D{ { 5., 0., -2. } };
+    auto tilted_box = create_box_model( { { 20, 16, 12 } }, 0.25, tilt );
+    run( "tilted box, 20 x 16 x 12 cells of side 0.25", tilted_box, 0.25 );
 
-    ostrel::fixtures::BoxModelOptions two_boxes;
-    two_boxes.nb_cells = { { 8, 8, 8 } };
-    auto two_box = ostrel::fixtures::create_two_box_model( two_boxes );
-    run( "two boxes sharing a face, 2 x 8^3 cells", two_box.brep, two_boxes.cell_size );
+    // Half a mesh cell per parameter unit: the integer grid is finer than the mesh.
+    auto box = create_box_model( { { 12, 8, 8 } }, 1., RigidMotion{} );
+    run( "box, 12 x 8 x 8 cells of side 1", box, 0.5 );
 
     // Every vertex of a one-cell box is a Corner: its edges are split first.
-    ostrel::fixtures::BoxModelOptions one_cell;
-    one_cell.nb_cells = { { 1, 1, 1 } };
-    auto one_cell_box = ostrel::fixtures::create_box_model( one_cell );
-    run( "one-cell box", one_cell_box.brep, one_cell.cell_size );
+    auto one_cell_box = create_box_model( { { 1, 1, 1 } }, 1., RigidMotion{} );
+    run( "one-cell box", one_cell_box, 1. );
 }

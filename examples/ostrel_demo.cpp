@@ -1,4 +1,4 @@
-#include "examples/demos.h"
+#include "demos.h"
 
 int main()
 {

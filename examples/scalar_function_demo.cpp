@@ -1,19 +1,20 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <iomanip>
 #include <iostream>
 #include <random>
 #include <string>
+#include <utility>
 
-#include "examples/demos.h"
+#include "demos.h"
 #include "lumivar/basic/logger.h"
 #include "lumivar/basic/timer.h"
 #include "lumivar/mesh/grid.h"
 #include "lumivar/mesh/regular_grid.h"
+#include "lumivar/mesh/regular_grid_scalar_function.h"
 #include "scalar_function/create_scalar_function_computer.h"
 #include "scalar_function/data_constraint_manager.h"
-
 #include "scalar_function/fenric_scalar_function.h"
 
 namespace
@@ -28,17 +29,30 @@ namespace
                + 0.5 * p.value( 2 ) * p.value( 2 );
     }
 
-    // The function's value at a point, interpolated in the first cell that holds it.
-    double interpolate( const ostrel::RegularGrid3D& grid,
-        const ostrel::RegularGridScalarFunction3D& function,
-        const ostrel::Point3D& point )
+    // The function's trilinear interpolation at a point of the grid, in the first cell that
+    // holds it: each corner's value weighted by the product, along every axis, of the
+    // point's relative distance to the opposite side of the cell.
+    double interpolate(
+        const ostrel::RegularGridScalarFunction3D& function, const ostrel::Point3D& point )
     {
+        const auto& grid = function.grid();
         const auto cell = grid.cells( point ).front();
+        const auto lowest = grid.grid_point( grid.cell_vertex_indices( cell, 0 ) );
+        std::array< double, 3 > local;
+        for( local_index_t d = 0; d < 3; d++ )
+        {
+            local[d] =
+                ( point.value( d ) - lowest.value( d ) ) / grid.cell_length_in_direction( d );
+        }
         double value{ 0. };
         for( local_index_t corner = 0; corner < ostrel::Grid3D::nb_cell_vertices; corner++ )
         {
-            value += ostrel::detail::shape_function_value( grid, cell, corner, point )
-                     * function.value( grid.cell_vertex( cell, corner ) );
+            double weight{ 1. };
+            for( local_index_t d = 0; d < 3; d++ )
+            {
+                weight *= ( ( corner >> d ) & 1 ) ? local[d] : 1. - local[d];
+            }
+            value += weight * function.value( grid.cell_vertex( cell, corner ) );
         }
         return value;
     }
@@ -76,9 +90,10 @@ void run_scalar_function_demo()
         { Type::boundary_free_hessian, "boundary_free_hessian" },
         { Type::boundary_free_curvature, "boundary_free_curvature" },
     } };
-    std::cout << std::left << std::setw( 26 ) << "computer" << std::right << std::setw( 11 )
-              << "iterations" << std::setw( 12 ) << "time" << std::setw( 22 )
-              << "max error at points" << "\n";
+    std::cout << "error at the constraints: interpolated function minus constraint value\n";
+    std::cout << std::left << std::setw( 26 ) << "computer" << std::right << std::setw( 10 )
+              << "time" << std::setw( 16 ) << "RMS error" << std::setw( 16 ) << "max error"
+              << "\n";
     for( const auto& kind : kinds )
     {
         const ostrel::Timer timer;
@@ -88,20 +103,21 @@ void run_scalar_function_demo()
         const auto function =
             computer->compute_scalar_function( std::string{ "f_" } + kind.second );
         const auto elapsed = timer.duration();
-        const auto iterations =
-            0;
+        double sum_squares{ 0. };
         double max_error{ 0. };
         for( index_t k = 0; k < nb_constraints; k++ )
         {
-            const auto& point = constraints.value_constraint_point( k );
-            max_error = std::max( max_error,
-                std::fabs( interpolate( *grid, function, point )
-                           - constraints.value_constraint_value( k ) ) );
+            const auto error =
+                std::fabs( interpolate( function, constraints.value_constraint_point( k ) )
+                           - constraints.value_constraint_value( k ) );
+            sum_squares += error * error;
+            max_error = std::max( max_error, error );
         }
         std::cout << std::left << std::setw( 26 ) << kind.second << std::right
-                  << std::setw( 11 ) << iterations << std::setw( 12 ) << elapsed
-                  << std::setw( 22 ) << std::scientific << std::setprecision( 3 ) << max_error
-                  << std::defaultfloat << "\n";
+                  << std::setw( 10 ) << elapsed << std::scientific << std::setprecision( 3 )
+                  << std::setw( 16 ) << std::sqrt( sum_squares / nb_constraints )
+                  << std::setw( 16 ) << max_error << std::defaultfloat << std::setprecision( 6 )
+                  << "\n";
     }
     ostrel::Logger::set_level( ostrel::Logger::Level::info );
 }

@@ -3,17 +3,17 @@
 #include <cmath>
 #include <iomanip>
 #include <iostream>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "examples/demos.h"
+#include "demo_inputs.h"
+#include "demos.h"
 #include "lumivar/basic/timer.h"
+#include "lumivar/geometry/basic_objects.h"
+#include "lumivar/geometry/vector.h"
 #include "lumivar/mesh/triangulated_surface.h"
-#include "lumivar/testing/surface_fixtures.h"
 #include "surface/convert_surface3d_into_2d.h"
-#include "surface/detail/lscm.h"
 #include "surface/fenric_surface.h"
+#include "surface/lscm_parameterization.h"
 
 namespace
 {
@@ -36,52 +36,36 @@ namespace
         return angles;
     }
 
-    struct AngleDistortion
-    {
-        double mean_degrees{ 0 };
-        double max_degrees{ 0 };
-    };
-
     // How far the map is from conformal: the change of every triangle corner's angle
-    // between the surface and its flattening.
-    AngleDistortion angle_distortion(
+    // between the surface and its flattening (same triangles, same order).
+    AngleSummary angle_distortion(
         const ostrel::TriangulatedSurface3D& surface, const ostrel::TriangulatedSurface2D& flat )
     {
-        constexpr double degrees_per_radian = 180. / 3.14159265358979323846;
-        AngleDistortion distortion;
+        AngleSummary distortion;
         for( index_t t = 0; t < surface.nb_polygons(); t++ )
         {
             const auto angles = corner_angles( surface.triangle( t ) );
             const auto flat_angles = corner_angles( flat.triangle( t ) );
             for( local_index_t k = 0; k < 3; k++ )
             {
-                const auto change = std::fabs( angles[k] - flat_angles[k] ) * degrees_per_radian;
-                distortion.mean_degrees += change;
-                distortion.max_degrees = std::max( distortion.max_degrees, change );
+                distortion.add( std::fabs( angles[k] - flat_angles[k] ) );
             }
         }
-        distortion.mean_degrees /= 3. * surface.nb_polygons();
         return distortion;
     }
 
-    // Flattens the surface by the LSCM road, then prints its counts, the solver's work and
-    // the angle distortion of the flattened surface.
+    // Flattens the surface by LSCM into its vertex attribute "uv", then prints its counts,
+    // the time taken and the angle distortion of the flattened surface.
     void flatten( const std::string& name, const ostrel::TriangulatedSurface3D& surface )
     {
         const ostrel::Timer timer;
-        // The internal solver object is used directly to report its iteration count;
-        // compute_LSCM_parameterization does exactly this.
-        ostrel::detail::LSCM lscm{ surface, "uv" };
-        lscm.solve();
+        ostrel::compute_LSCM_parameterization( surface, "uv" );
         const auto elapsed = timer.duration();
         const auto flat = ostrel::convert_surface3d_into_2d( surface, "uv" );
-        const auto distortion = angle_distortion( surface, *flat );
-        std::cout << std::left << std::setw( 24 ) << name << std::right << std::setw( 9 )
+        std::cout << std::left << std::setw( 28 ) << name << std::right << std::setw( 9 )
                   << surface.nb_vertices() << std::setw( 11 ) << surface.nb_polygons()
-                  << std::setw( 12 ) << lscm.nb_iterations() << std::setw( 10 ) << elapsed
-                  << std::fixed << std::setprecision( 4 ) << std::setw( 16 )
-                  << distortion.mean_degrees << std::setw( 15 ) << distortion.max_degrees
-                  << std::defaultfloat << "\n";
+                  << std::setw( 10 ) << elapsed << "   " << angle_distortion( surface, *flat )
+                  << "\n";
     }
 } // namespace
 
@@ -90,27 +74,18 @@ void run_surface_demo()
     std::cout << "== Surface parameterization (LSCM) ==\n";
     ostrel::FenricSurface::initialize();
     std::cout << "angle distortion: change of every triangle corner's angle between the "
-                 "surface and its flattening, in degrees\n";
-    std::cout << std::left << std::setw( 24 ) << "surface" << std::right << std::setw( 9 )
-              << "vertices" << std::setw( 11 ) << "triangles" << std::setw( 12 )
-              << "iterations" << std::setw( 10 ) << "time" << std::setw( 16 )
-              << "mean distortion" << std::setw( 15 ) << "max distortion" << "\n";
+                 "surface and its flattening\n";
+    std::cout << std::left << std::setw( 28 ) << "surface" << std::right << std::setw( 9 )
+              << "vertices" << std::setw( 11 ) << "triangles" << std::setw( 10 ) << "time"
+              << "   angle distortion\n";
 
     // A jittered plane patch turned in space: conformal up to rounding.
-    ostrel::fixtures::TriangulatedPatchOptions patch;
-    patch.nb_cells_x = 60;
-    patch.nb_cells_y = 40;
-    patch.cell_size = 0.05;
-    patch.jitter = 0.2;
-    patch.seed = 3;
-    patch.transform = ostrel::fixtures::RigidTransform::rotation_about_axis(
-        ostrel::Vector3D{ { 1, 2, 0.5 } }, 0.8, ostrel::Vector3D{ { 1, -2, 3 } } );
-    flatten( "tilted jittered patch", *ostrel::fixtures::create_triangulated_patch( patch ) );
+    RigidMotion tilt;
+    tilt.axis = ostrel::Vector3D{ { 1., 2., 0.5 } };
+    tilt.angle = 0.8;
+    tilt.translation = ostrel::Vector3D{ { 1., -2., 3. } };
+    flatten( "tilted jittered patch", *create_jittered_patch( 60, 40, 0.05, 0.2, 3, tilt ) );
 
     // A sphere cap cannot be flattened without distortion; LSCM spreads it.
-    ostrel::fixtures::SphereCapOptions cap;
-    cap.cap_angle = 1.2;
-    cap.nb_rings = 40;
-    cap.nb_sectors = 96;
-    flatten( "sphere cap (69 degrees)", *ostrel::fixtures::create_sphere_cap( cap ) );
+    flatten( "sphere cap (69 degrees)", *create_sphere_cap( 1.2, 40, 96 ) );
 }
