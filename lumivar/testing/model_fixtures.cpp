@@ -1,5 +1,6 @@
 #include "lumivar/testing/model_fixtures.h"
 
+#include <cmath>
 #include <numeric>
 #include <random>
 #include <utility>
@@ -51,6 +52,60 @@ namespace ostrel
                     }
                 }
                 return result;
+            }
+
+            constexpr double PI{ 3.14159265358979323846 };
+
+            // The concentric map of the square [-1, 1]² onto the unit disk: the square ring
+            // of half-side r goes onto the circle of radius r, each side of the ring onto a
+            // quarter of the circle, evenly in angle. It keeps areas up to the factor π/4.
+            std::array< double, 2 > square_to_disk( double u, double v )
+            {
+                if( u == 0. && v == 0. )
+                {
+                    return { { 0., 0. } };
+                }
+                // A negative radius turns the angle by π: the side u = -r or v = -r.
+                const auto along_u = std::fabs( u ) >= std::fabs( v );
+                const auto radius = along_u ? u : v;
+                const auto angle = along_u ? PI / 4. * v / u : PI / 2. - PI / 4. * u / v;
+                return { { radius * std::cos( angle ), radius * std::sin( angle ) } };
+            }
+
+            Point3D round_cross_section( const Point3D& point,
+                const BoxModelOptions& options,
+                const std::array< index_t, 3 >& nb_cells )
+            {
+                const auto axes = other_axes( options.round_axis );
+                std::array< double, 2 > centre;
+                std::array< double, 2 > half;
+                std::array< double, 2 > square;
+                for( index_t k = 0; k < 2; k++ )
+                {
+                    half[k] = nb_cells[axes[k]] * options.cell_size / 2.;
+                    centre[k] = options.origin.value( axes[k] ) + half[k];
+                    square[k] = ( point.value( axes[k] ) - centre[k] ) / half[k];
+                }
+                const auto disk = square_to_disk( square[0], square[1] );
+                auto result = point;
+                for( index_t k = 0; k < 2; k++ )
+                {
+                    result.set_value( axes[k], centre[k] + disk[k] * half[k] );
+                }
+                return result;
+            }
+
+            Point3D bend( const Point3D& point,
+                const BoxModelOptions& options,
+                const std::array< index_t, 3 >& nb_cells )
+            {
+                const auto distance =
+                    options.bend_radius + point.value( 0 ) - options.origin.value( 0 );
+                const auto along = point.value( 1 ) - options.origin.value( 1 );
+                const auto angle = options.bend_angle * along / ( nb_cells[1] * options.cell_size );
+                return Point3D{ { options.origin.value( 0 ) - options.bend_radius
+                                      + distance * std::cos( angle ),
+                    options.origin.value( 1 ) + distance * std::sin( angle ), point.value( 2 ) } };
             }
 
             // A box of cells [lo, hi) of the global grid.
@@ -248,11 +303,20 @@ namespace ostrel
 
                 Point3D position( const GridPoint& point ) const
                 {
-                    return options_.transform.apply( options_.origin
-                                                     + Point3D{ { static_cast< double >( point[0] ),
-                                                           static_cast< double >( point[1] ),
-                                                           static_cast< double >( point[2] ) } }
-                                                           * options_.cell_size );
+                    auto result = options_.origin
+                                  + Point3D{ { static_cast< double >( point[0] ),
+                                        static_cast< double >( point[1] ),
+                                        static_cast< double >( point[2] ) } }
+                                        * options_.cell_size;
+                    if( options_.round_axis != NO_LID )
+                    {
+                        result = round_cross_section( result, options_, nb_cells_ );
+                    }
+                    if( options_.bend_angle != 0. )
+                    {
+                        result = bend( result, options_, nb_cells_ );
+                    }
+                    return options_.transform.apply( result );
                 }
 
                 // One unique vertex per grid point of a Block, in grid order, then renumbered.
@@ -538,16 +602,30 @@ namespace ostrel
                 std::vector< BlockBox > block_boxes_;
             };
 
-            void check_cells(
-                const GridPoint& nb_cells, const GridPoint& minimum, absl::string_view tag )
+            void check_options(
+                const BoxModelOptions& options, const GridPoint& minimum, absl::string_view tag )
             {
                 for( index_t a = 0; a < 3; a++ )
                 {
-                    if( nb_cells[a] < minimum[a] )
+                    if( options.nb_cells[a] < minimum[a] )
                     {
                         throw LumivarException{ "[", tag, "] Needs at least ", minimum[0], " x ",
                             minimum[1], " x ", minimum[2], " cells" };
                     }
+                }
+                if( options.round_axis != NO_LID && options.round_axis > 2 )
+                {
+                    throw LumivarException{ "[", tag, "] The round axis is 0, 1, 2 or NO_LID" };
+                }
+                // Written so that NaN fails.
+                if( !( options.bend_angle >= 0. && options.bend_angle < 2. * PI ) )
+                {
+                    throw LumivarException{ "[", tag, "] The bend angle lies in [0, 2 pi)" };
+                }
+                if( options.bend_angle != 0.
+                    && !( options.bend_radius > 0. && std::isfinite( options.bend_radius ) ) )
+                {
+                    throw LumivarException{ "[", tag, "] The bend radius is positive" };
                 }
             }
 
@@ -581,7 +659,7 @@ namespace ostrel
 
         BoxModel create_box_model( const BoxModelOptions& options )
         {
-            check_cells( options.nb_cells, { { 1, 1, 1 } }, "create_box_model" );
+            check_options( options, { { 1, 1, 1 } }, "create_box_model" );
             const std::vector< BlockBox > boxes{ { { { 0, 0, 0 } }, options.nb_cells } };
             const BoxComponents components{ boxes };
             return GridModelBuilder{ options, options.nb_cells }.build(
@@ -590,7 +668,7 @@ namespace ostrel
 
         BoxModel create_two_box_model( const BoxModelOptions& options )
         {
-            check_cells( options.nb_cells, { { 1, 1, 1 } }, "create_two_box_model" );
+            check_options( options, { { 1, 1, 1 } }, "create_two_box_model" );
             const auto& n = options.nb_cells;
             const std::vector< BlockBox > boxes{ { { { 0, 0, 0 } }, n },
                 { { { n[0], 0, 0 } }, { { 2 * n[0], n[1], n[2] } } } };
@@ -601,7 +679,7 @@ namespace ostrel
 
         BoxModel create_embedded_surface_model( const BoxModelOptions& options )
         {
-            check_cells( options.nb_cells, { { 2, 3, 3 } }, "create_embedded_surface_model" );
+            check_options( options, { { 2, 3, 3 } }, "create_embedded_surface_model" );
             const auto& n = options.nb_cells;
             const std::vector< BlockBox > boxes{ { { { 0, 0, 0 } }, n } };
             BoxComponents components{ boxes };

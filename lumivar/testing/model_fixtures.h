@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lumivar/basic/common.h"
 #include "lumivar/basic/uuid.h"
 #include "lumivar/geometry/point.h"
 #include "lumivar/model/brep.h"
@@ -19,6 +20,28 @@ namespace ostrel
             std::array< index_t, 3 > nb_cells{ { 2, 2, 2 } };
             double cell_size{ 1. };
             Point3D origin;
+            // Curved shapes of the grid of cells of the whole model, applied to its points in
+            // this order before the transform (create_tetrahedron_model ignores them).
+            // Components, numbering and relations stay those of the box; only the points
+            // move, so that box faces become curved walls.
+            // - round_axis (0, 1 or 2; NO_LID: none): every cross-section normal to that
+            //   axis, a rectangle of half-sides h1, h2 (other axes in increasing order), goes
+            //   onto its inscribed ellipse of half-axes h1, h2 (a disk when h1 = h2) by the
+            //   concentric map: the rectangle's ring through a point goes onto the ellipse
+            //   through its image, each side of the ring onto a quarter of that ellipse at
+            //   evenly spaced parametric angles, and areas shrink by π/4 everywhere. The
+            //   four faces along the axis become quarters of a cylinder's wall, the four box
+            //   edges along it straight lines on that wall (at 45° on a disk).
+            local_index_t round_axis{ NO_LID };
+            // - bend_angle (radians, 0 ≤ bend_angle < 2π; 0: none): the grid is wound
+            //   around the line parallel to z through origin − (bend_radius, 0, 0) (taken
+            //   before the transform). A point at x − origin.x = d and y − origin.y = e
+            //   goes to distance bend_radius + d from that line, at angle bend_angle × e /
+            //   (ny cell_size) from the face y = origin.y, which stays where it is; z stays.
+            //   Faces x = const become cylindrical walls about the line: a thick ring, open
+            //   between its two faces y = const. bend_radius > 0.
+            double bend_angle{ 0. };
+            double bend_radius{ 1. };
             // Applied to every point last (rigid motion).
             RigidTransform transform;
             // Renumbers at random the vertices of every component mesh and the unique

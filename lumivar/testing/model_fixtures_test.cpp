@@ -1,12 +1,16 @@
 #include "lumivar/testing/model_fixtures.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "lumivar/geometry/vector.h"
+#include "lumivar/mesh/tetrahedral_solid.h"
 
 namespace
 {
@@ -198,6 +202,27 @@ namespace
         }
     }
 
+    // Surfaces cover the single Block's boundary: with check_model (each triangle is a
+    // border facet, once), every facet on its border is a triangle.
+    void expect_surfaces_cover_border( const BRep& brep )
+    {
+        index_t nb_triangles{ 0 };
+        for( const auto& surface : brep.surfaces() )
+        {
+            nb_triangles += surface.get_mesh().nb_polygons();
+        }
+        const auto& mesh = brep.blocks().begin()->get_mesh();
+        index_t nb_border{ 0 };
+        for( index_t t = 0; t < mesh.nb_polyhedra(); t++ )
+        {
+            for( index_t f = 0; f < 4; f++ )
+            {
+                nb_border += mesh.is_polyhedron_facet_on_border( { t, f } ) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ( nb_border, nb_triangles );
+    }
+
     struct BoxCase
     {
         std::array< index_t, 3 > nb_cells;
@@ -277,22 +302,7 @@ namespace
                 EXPECT_EQ( brep.incidences( corner ).size(), 3 );
             }
             check_model( brep );
-            // Surfaces cover the Block's boundary: every facet on its border is a triangle.
-            index_t nb_triangles{ 0 };
-            for( const auto& surface : brep.surfaces() )
-            {
-                nb_triangles += surface.get_mesh().nb_polygons();
-            }
-            const auto& mesh = block.get_mesh();
-            index_t nb_border{ 0 };
-            for( index_t t = 0; t < mesh.nb_polyhedra(); t++ )
-            {
-                for( index_t f = 0; f < 4; f++ )
-                {
-                    nb_border += mesh.is_polyhedron_facet_on_border( { t, f } ) ? 1 : 0;
-                }
-            }
-            EXPECT_EQ( nb_border, nb_triangles );
+            expect_surfaces_cover_border( brep );
         }
     }
 
@@ -488,6 +498,167 @@ namespace
                 }
             }
             check_model( brep );
+        }
+    }
+
+    double signed_volume( const ostrel::Tetrahedron& tetrahedron )
+    {
+        const auto& v = tetrahedron.vertices();
+        return Vector3D{ v[0], v[1] }.dot( Vector3D{ v[0], v[2] }.cross( Vector3D{ v[0], v[3] } ) )
+               / 6.;
+    }
+
+    struct ShapeCase
+    {
+        std::string name;
+        std::array< index_t, 3 > nb_cells;
+        ostrel::local_index_t round_axis;
+        double bend_angle;
+        bool shuffle;
+    };
+
+    // The volume of the solid of a rounded or bent box whose walls are meshed exactly: a
+    // prism over the polygon of its cross-section when one shape alone is given; both
+    // shapes together give no prism, and the volume of the smooth solid instead.
+    double shape_volume( const BoxModelOptions& options, double* tolerance )
+    {
+        const auto& n = options.nb_cells;
+        const auto h = options.cell_size;
+        *tolerance = 1e-12;
+        if( options.bend_angle == 0. )
+        {
+            // Fan triangles from the centre, evenly in parametric angle along each side.
+            const auto a = options.round_axis;
+            const auto n1 = n[a == 0 ? 1 : 0];
+            const auto n2 = n[a == 2 ? 1 : 2];
+            const auto area = n1 * h / 2. * n2 * h / 2.
+                              * ( n2 * std::sin( PI / ( 2. * n2 ) )
+                                  + n1 * std::sin( PI / ( 2. * n1 ) ) );
+            return area * n[a] * h;
+        }
+        const auto inner = options.bend_radius;
+        const auto outer = inner + n[0] * h;
+        if( options.round_axis == ostrel::NO_LID )
+        {
+            // Outer fan minus inner fan about the bend's axis.
+            const auto area = n[1] / 2. * std::sin( options.bend_angle / n[1] )
+                              * ( outer * outer - inner * inner );
+            return area * n[2] * h;
+        }
+        // Pappus: the cross-section's area times the path of its centre; the walls are
+        // meshed by chords, so the meshed solid is only close to it.
+        *tolerance = 0.05;
+        const auto half_x = n[0] * h / 2.;
+        const auto half_z = n[2] * h / 2.;
+        return PI * half_x * half_z * options.bend_angle * ( inner + half_x );
+    }
+
+    // A rounded or bent box keeps the box's components and relations, and its tetrahedra
+    // stay positive and fill the curved solid. Rounded walls lie on their ellipse, bent walls
+    // on circles about the bend's axis.
+    TEST( BoxModel, CurvedShapes )
+    {
+        const std::vector< ShapeCase > cases{
+            { "cylinder", { { 4, 4, 3 } }, 2, 0., false },
+            { "one cell", { { 1, 1, 1 } }, 2, 0., false },
+            { "elliptic, odd cells, shuffled", { { 3, 5, 2 } }, 2, 0., true },
+            { "round along x", { { 2, 4, 6 } }, 0, 0., false },
+            { "ring", { { 2, 6, 2 } }, ostrel::NO_LID, 1.5 * PI, true },
+            { "bent cylinder", { { 6, 12, 6 } }, 1, PI, false },
+        };
+        for( const auto& test : cases )
+        {
+            SCOPED_TRACE( test.name );
+            BoxModelOptions options;
+            options.nb_cells = test.nb_cells;
+            options.cell_size = 0.5;
+            options.origin = Point3D{ { 1, -2, 3 } };
+            options.round_axis = test.round_axis;
+            options.bend_angle = test.bend_angle;
+            options.bend_radius = 1.5;
+            options.shuffle = test.shuffle;
+            options.seed = 3;
+            const auto model = ostrel::fixtures::create_box_model( options );
+            const auto& brep = model.brep;
+            ASSERT_EQ( brep.nb_blocks(), 1 );
+            ASSERT_EQ( brep.nb_surfaces(), 6 );
+            ASSERT_EQ( brep.nb_lines(), 12 );
+            ASSERT_EQ( brep.nb_corners(), 8 );
+            check_model( brep );
+            expect_surfaces_cover_border( brep );
+
+            const auto& mesh = dynamic_cast< const ostrel::TetrahedralSolid3D& >(
+                brep.block( model.blocks[0] ).get_mesh() );
+            double volume{ 0 };
+            double smallest{ 1 };
+            for( index_t t = 0; t < mesh.nb_polyhedra(); t++ )
+            {
+                const auto tetrahedron = signed_volume( mesh.tetrahedron( t ) );
+                smallest = std::min( smallest, tetrahedron );
+                volume += tetrahedron;
+            }
+            EXPECT_GT( smallest, 0. );
+            double tolerance;
+            const auto expected = shape_volume( options, &tolerance );
+            EXPECT_NEAR( volume / expected, 1., tolerance );
+
+            // Walls, checked where one shape alone is given.
+            const auto& n = test.nb_cells;
+            const auto& origin = options.origin;
+            for( index_t s = 0; s < 6; s++ )
+            {
+                const auto axis = s / 2;
+                const auto& surface = brep.surface( model.surfaces[s] ).get_mesh();
+                for( index_t v = 0; v < surface.nb_vertices(); v++ )
+                {
+                    const auto& point = surface.point( v );
+                    if( test.bend_angle == 0. && axis != test.round_axis )
+                    {
+                        double radius{ 0 };
+                        for( index_t a = 0; a < 3; a++ )
+                        {
+                            if( a != test.round_axis )
+                            {
+                                const auto half = n[a] * options.cell_size / 2.;
+                                const auto u =
+                                    ( point.value( a ) - origin.value( a ) - half ) / half;
+                                radius += u * u;
+                            }
+                        }
+                        EXPECT_NEAR( radius, 1., 1e-12 ) << "Surface " << s << " vertex " << v;
+                    }
+                    if( test.round_axis == ostrel::NO_LID && axis == 0 )
+                    {
+                        const auto dx = point.value( 0 ) - origin.value( 0 ) + options.bend_radius;
+                        const auto dy = point.value( 1 ) - origin.value( 1 );
+                        EXPECT_NEAR( std::sqrt( dx * dx + dy * dy ),
+                            options.bend_radius + s * n[0] * options.cell_size, 1e-12 )
+                            << "Surface " << s << " vertex " << v;
+                    }
+                }
+            }
+        }
+    }
+
+    TEST( BoxModel, RejectsBadShapes )
+    {
+        const std::vector< std::pair< std::string, std::function< void( BoxModelOptions& ) > > >
+            cases{
+                { "round axis", []( BoxModelOptions& o ) { o.round_axis = 3; } },
+                { "full turn", []( BoxModelOptions& o ) { o.bend_angle = 2. * PI; } },
+                { "negative angle", []( BoxModelOptions& o ) { o.bend_angle = -0.5; } },
+                { "NaN angle", []( BoxModelOptions& o ) { o.bend_angle = std::nan( "" ); } },
+                { "radius", []( BoxModelOptions& o ) {
+                     o.bend_angle = 1.;
+                     o.bend_radius = 0.;
+                 } },
+            };
+        for( const auto& test : cases )
+        {
+            SCOPED_TRACE( test.first );
+            BoxModelOptions options;
+            test.second( options );
+            EXPECT_THROW( ostrel::fixtures::create_box_model( options ), ostrel::LumivarException );
         }
     }
 
