@@ -22,9 +22,8 @@
 #include "lumivar/basic/logger.h"
 #include "lumivar/mesh/regular_grid.h"
 #include "lumivar/mesh/regular_grid_scalar_function.h"
-#include "scalar_function/create_scalar_function_computer.h"
 #include "scalar_function/data_constraint_manager.h"
-#include "scalar_function/detail/regular_grid_fdm_impl_access.h"
+#include "scalar_function/detail/regular_grid_fdm_systems.h"
 #include "scalar_function/fenric_scalar_function.h"
 
 namespace
@@ -99,8 +98,9 @@ namespace
             }
             constraints.add_value_constraint( point, sampled( point, test.side ), test.weight );
         }
+        // What the computer of the kind forwards to, so that the iterations can be read.
         const auto computer =
-            ostrel::create_scalar_function_computer< dimension >( test.type, *grid, constraints );
+            ostrel::detail::create_fdm_system< dimension >( test.type, *grid, constraints );
         index_t run{ 0 };
         std::string name;
         for( auto _ : state )
@@ -132,8 +132,7 @@ namespace
         state.counters["mean_error"] = sum_error / test.nb_samples;
         state.counters["grid_rms_error"] =
             std::sqrt( grid_squares / static_cast< double >( grid->nb_vertices() ) );
-        using Access = ostrel::detail::RegularGridFDMImplAccess< dimension >;
-        state.counters["iterations"] = Access::impl( *computer ).nb_iterations();
+        state.counters["iterations"] = computer->nb_iterations();
     }
 
     std::vector< Case > cases()
