@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "lumivar/geometry/point.h"
 
 namespace
 {
@@ -86,11 +85,11 @@ namespace
         manager.resize( 1 );
         manager.find_or_create_attribute< VariableAttribute, double >( "value", 0. );
         EXPECT_EQ( message_of( [&manager] {
-            manager.find_attribute< ostrel::Point2D >( "value" );
+            manager.find_attribute< unsigned int >( "value" );
         } ),
             find_message );
         EXPECT_EQ( message_of( [&manager] {
-            manager.find_attribute< ostrel::Point2D >( "free" );
+            manager.find_attribute< unsigned int >( "free" );
         } ),
             find_message );
         auto found = manager.find_attribute< double >( "value" );

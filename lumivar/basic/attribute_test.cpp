@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "lumivar/geometry/point.h"
 
 namespace
 {
@@ -294,14 +293,6 @@ namespace
         doubles->interpolate_value( ostrel::AttributeWeightedSum{}, 1 );
         EXPECT_EQ( doubles->value( 1 ), 0. );
 
-        ostrel::AttributeWeightedSum halves;
-        halves.add_term( 0, 0.5 );
-        halves.add_term( 1, 0.5 );
-        auto points = make_attribute< ostrel::Point2D >(
-            ostrel::Point2D{}, { ostrel::Point2D{ { 1, 2 } }, ostrel::Point2D{ { 3, 4 } },
-                                   ostrel::Point2D{} } );
-        points->interpolate_value( halves, 2 );
-        EXPECT_EQ( points->value( 2 ), ostrel::Point2D( { 2, 3 } ) );
 
         auto numbers = make_attribute< unsigned int >( 42, { 4, 9, 8 } );
         numbers->interpolate_value( sum, 1 );
@@ -309,12 +300,12 @@ namespace
         auto flags = make_attribute< bool >( true, { false, false, false } );
         flags->interpolate_value( sum, 1 );
         EXPECT_TRUE( flags->value( 1 ) );
-        using Corners = std::array< ostrel::Point3D, 4 >;
-        Corners corners;
-        corners[1] = ostrel::Point3D{ { 1, 1, 1 } };
-        auto arrays = make_attribute< Corners >( corners, { Corners{}, Corners{}, Corners{} } );
-        arrays->interpolate_value( sum, 1 );
-        EXPECT_EQ( arrays->value( 1 ), corners );
+        // Any other type takes the default value.
+        const Interval unit{ 0., 1. };
+        auto intervals = make_attribute< Interval >(
+            unit, { Interval{ 2., 3. }, Interval{ 4., 5. }, Interval{ 6., 7. } } );
+        intervals->interpolate_value( sum, 1 );
+        EXPECT_EQ( intervals->value( 1 ), unit );
     }
 
     TEST( VariableAttribute, FloatForms )
@@ -329,10 +320,6 @@ namespace
         EXPECT_FALSE( intervals->has_float_form() );
         EXPECT_EQ( intervals->nb_float_items(), 1 );
 
-        auto points = make_attribute< ostrel::Point2D >( {}, { ostrel::Point2D{ { 3, 5 } } } );
-        EXPECT_EQ( points->float_value( 0 ), 3.f );
-        EXPECT_EQ( points->float_item_value( 0, 1 ), 5.f );
-        EXPECT_EQ( points->nb_float_items(), 2 );
 
         auto numbers = make_attribute< unsigned int >( 0, { 12 } );
         EXPECT_EQ( numbers->float_item_value( 0, 5 ), 12.f );

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lumivar/basic/attribute.h"
 #include "lumivar/basic/lumivar_exception.h"
 #include "lumivar/geometry/distance.h"
 #include "lumivar/geometry/point.h"
@@ -105,5 +106,26 @@ namespace
         EXPECT_EQ( ostrel::point_point_distance( p, q ), ostrel::point_point_distance( q, p ) );
         EXPECT_TRUE( std::isnan(
             ostrel::point_point_distance( p, ostrel::Point3D{ { std::nan( "" ), 0., 0. } } ) ) );
+    }
+
+    // Points are attribute values that interpolate as weighted sums and have one float item
+    // per coordinate.
+    TEST( Point, AsAnAttributeValue )
+    {
+        ostrel::VariableAttribute< ostrel::Point2D > points{
+            ostrel::Point2D{}, ostrel::AttributeFlags{} };
+        points.resize( 3 );
+        points.set_value( 0, ostrel::Point2D{ { 1, 2 } } );
+        points.set_value( 1, ostrel::Point2D{ { 3, 5 } } );
+        ostrel::AttributeWeightedSum halves;
+        halves.add_term( 0, 0.5 );
+        halves.add_term( 1, 0.5 );
+        points.interpolate_value( halves, 2 );
+        EXPECT_EQ( points.value( 2 ), ostrel::Point2D( { 2, 3.5 } ) );
+
+        EXPECT_TRUE( points.has_float_form() );
+        EXPECT_EQ( points.nb_float_items(), 2 );
+        EXPECT_EQ( points.float_value( 1 ), 3.f );
+        EXPECT_EQ( points.float_item_value( 1, 1 ), 5.f );
     }
 } // namespace
