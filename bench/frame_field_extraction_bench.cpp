@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <utility>
@@ -137,15 +138,83 @@ namespace
             Key{ static_cast< index_t >( state.range( 0 ) ), state.range( 1 ) != 0 } );
     }
 
+    // What the three measured extractions differ in: the call, what is counted, and the
+    // components whose meshes and corner parameters make the hash.
+    struct Hexahedra
+    {
+        static constexpr const char* made{ "hexahedra" };
+        static constexpr index_t dimension{ 3 };
+
+        static auto extract( const ostrel::FrameFieldParameterization& parameterization )
+        {
+            return parameterization.extract_hexahedra();
+        }
+
+        static index_t size( const ostrel::HybridSolid3D& mesh )
+        {
+            return mesh.nb_polyhedra();
+        }
+
+        static auto components( const ostrel::BRep& brep )
+        {
+            return brep.blocks();
+        }
+    };
+
+    // It only reads: the Blocks' corner parameters stay as computed.
+    struct Points
+    {
+        static constexpr const char* made{ "points" };
+        static constexpr index_t dimension{ 3 };
+
+        static auto extract( const ostrel::FrameFieldParameterization& parameterization )
+        {
+            return parameterization.extract_points();
+        }
+
+        static index_t size( const ostrel::PointSet3D& mesh )
+        {
+            return mesh.nb_vertices();
+        }
+
+        static auto components( const ostrel::BRep& brep )
+        {
+            return brep.blocks();
+        }
+    };
+
+    struct Quadrangles
+    {
+        static constexpr const char* made{ "quadrangles" };
+        static constexpr index_t dimension{ 2 };
+
+        static auto extract( const ostrel::FrameFieldParameterization& parameterization )
+        {
+            return parameterization.extract_quadrangles();
+        }
+
+        static index_t size( const ostrel::PolygonalSurface3D& mesh )
+        {
+            return mesh.nb_polygons();
+        }
+
+        static auto components( const ostrel::BRep& brep )
+        {
+            return brep.surfaces();
+        }
+    };
+
     // One extraction per iteration, from the computed corner parameters each time. Counters:
     // resident size before, the peak while extracting and their difference; the time per
     // tetrahedron of the Block; the number of elements made. Label: the hash of the output
     // and of the corner parameters it leaves (the same in every iteration, or an error).
-    template < typename Extract, typename Count, typename Hash >
-    void run_extraction(
-        benchmark::State& state, Extract extract, Count count, Hash hash, const char* made )
+    // Arguments: cells per side, then 0 for identity frames or 1 for smoothed frames.
+    template < typename Extraction >
+    void run_extraction( benchmark::State& state )
     {
         auto& box = setup( state );
+        // Heap left free by earlier steps goes back first, or it would hide this step's peak.
+        malloc_trim( 0 );
         reset_peak_memory();
         const auto before_mib = status_mib( "VmRSS" );
         index_t nb_made{ 0 };
@@ -158,20 +227,26 @@ namespace
             box.restore_corners();
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
-            const auto meshes = extract( *box.parameterization );
+            const auto meshes = Extraction::extract( *box.parameterization );
             seconds +=
                 std::chrono::duration< double >( std::chrono::steady_clock::now() - start )
                     .count();
             state.PauseTiming();
-            nb_made = count( meshes );
-            ostrel::detail::ExtractionHash output;
-            hash( output, box.model.brep, meshes );
+            nb_made = 0;
+            for( const auto& mesh : meshes )
+            {
+                nb_made += Extraction::size( *mesh.second );
+            }
+            ostrel::detail::ExtractionHash hash;
+            const auto components = Extraction::components( box.model.brep );
+            ostrel::detail::add_extracted_meshes( hash, components, meshes );
+            ostrel::detail::add_corners< Extraction::dimension >( hash, components );
             if( first )
             {
-                first_hash = output.value();
+                first_hash = hash.value();
                 first = false;
             }
-            else if( output.value() != first_hash )
+            else if( hash.value() != first_hash )
             {
                 state.SkipWithError( "two runs of the extraction differ" );
             }
@@ -183,7 +258,7 @@ namespace
         state.counters["peak_MiB"] = peak_mib;
         state.counters["extra_MiB"] = peak_mib - before_mib;
         state.counters["tetrahedra"] = nb_tetrahedra;
-        state.counters[made] = nb_made;
+        state.counters[Extraction::made] = nb_made;
         state.counters["us_per_tetrahedron"] =
             seconds * 1e6 / static_cast< double >( state.iterations() ) / nb_tetrahedra;
         char label[32];
@@ -191,75 +266,19 @@ namespace
         state.SetLabel( label );
     }
 
-    template < typename Meshes, typename Size >
-    index_t count_elements( const Meshes& meshes, Size size )
-    {
-        index_t nb{ 0 };
-        for( const auto& mesh : meshes )
-        {
-            nb += size( *mesh.second );
-        }
-        return nb;
-    }
-
-    // Arguments: cells per side, then 0 for identity frames or 1 for smoothed frames.
     void extract_hexahedra( benchmark::State& state )
     {
-        using Meshes = decltype( std::declval< ostrel::FrameFieldParameterization >()
-                                     .extract_hexahedra() );
-        run_extraction(
-            state,
-            []( const ostrel::FrameFieldParameterization& p ) { return p.extract_hexahedra(); },
-            []( const Meshes& meshes ) {
-                return count_elements( meshes,
-                    []( const ostrel::HybridSolid3D& mesh ) { return mesh.nb_polyhedra(); } );
-            },
-            []( ostrel::detail::ExtractionHash& hash, const ostrel::BRep& brep,
-                const Meshes& meshes ) {
-                ostrel::detail::add_extracted_meshes( hash, brep.blocks(), meshes );
-                ostrel::detail::add_block_corners( hash, brep.blocks() );
-            },
-            "hexahedra" );
+        run_extraction< Hexahedra >( state );
     }
 
     void extract_points( benchmark::State& state )
     {
-        using Meshes =
-            decltype( std::declval< ostrel::FrameFieldParameterization >().extract_points() );
-        run_extraction(
-            state,
-            []( const ostrel::FrameFieldParameterization& p ) { return p.extract_points(); },
-            []( const Meshes& meshes ) {
-                return count_elements( meshes,
-                    []( const ostrel::PointSet3D& mesh ) { return mesh.nb_vertices(); } );
-            },
-            []( ostrel::detail::ExtractionHash& hash, const ostrel::BRep& brep,
-                const Meshes& meshes ) {
-                ostrel::detail::add_extracted_meshes( hash, brep.blocks(), meshes );
-                ostrel::detail::add_block_corners( hash, brep.blocks() );
-            },
-            "points" );
+        run_extraction< Points >( state );
     }
 
     void extract_quadrangles( benchmark::State& state )
     {
-        using Meshes = decltype( std::declval< ostrel::FrameFieldParameterization >()
-                                     .extract_quadrangles() );
-        run_extraction(
-            state,
-            []( const ostrel::FrameFieldParameterization& p ) {
-                return p.extract_quadrangles();
-            },
-            []( const Meshes& meshes ) {
-                return count_elements( meshes,
-                    []( const ostrel::PolygonalSurface3D& mesh ) { return mesh.nb_polygons(); } );
-            },
-            []( ostrel::detail::ExtractionHash& hash, const ostrel::BRep& brep,
-                const Meshes& meshes ) {
-                ostrel::detail::add_extracted_meshes( hash, brep.surfaces(), meshes );
-                ostrel::detail::add_surface_corners( hash, brep.surfaces() );
-            },
-            "quadrangles" );
+        run_extraction< Quadrangles >( state );
     }
 } // namespace
 

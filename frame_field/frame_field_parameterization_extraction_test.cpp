@@ -604,9 +604,9 @@ namespace
         detail::add_extracted_meshes( hash, brep.surfaces(), quadrangles );
         detail::add_extracted_meshes( hash, brep.lines(), curves );
         detail::add_extracted_meshes( hash, brep.blocks(), points );
-        detail::add_block_corners( hash, brep.blocks() );
-        detail::add_surface_corners( hash, brep.surfaces() );
-        detail::add_line_corners( hash, brep.lines() );
+        detail::add_corners< 3 >( hash, brep.blocks() );
+        detail::add_corners< 2 >( hash, brep.surfaces() );
+        detail::add_corners< 1 >( hash, brep.lines() );
         ASSERT_GT( hexahedra.at( model.blocks[0] )->nb_polyhedra(), 0u );
         // Output of the reference implementation on this case.
         EXPECT_EQ( hash.value(), 0xccf6a2cfa5967c64ull );

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "frame_field/detail/parameterization_attributes.h"
 #include "frame_field/frame_field_parameterization.h"
@@ -69,8 +70,9 @@ namespace ostrel
             {
                 hash.add( mesh.point( v ) );
             }
-            const auto elements = mesh.vertex_attribute_manager().template find_attribute< index_t >(
-                FrameFieldParameterization::mesh_element_attribute_name );
+            const auto elements =
+                mesh.vertex_attribute_manager().template find_attribute< index_t >(
+                    FrameFieldParameterization::mesh_element_attribute_name );
             for( index_t v = 0; v < mesh.nb_vertices(); v++ )
             {
                 hash.add( elements->value( v ) );
@@ -82,6 +84,23 @@ namespace ostrel
             add_extracted_vertices( hash, mesh );
         }
 
+        // Element count, then per element its vertex count and its vertices.
+        template < typename Count, typename Vertex >
+        void add_elements(
+            ExtractionHash& hash, index_t nb_elements, Count nb_vertices, Vertex vertex )
+        {
+            hash.add( nb_elements );
+            for( index_t e = 0; e < nb_elements; e++ )
+            {
+                hash.add( nb_vertices( e ) );
+                for( local_index_t k = 0; k < nb_vertices( e ); k++ )
+                {
+                    hash.add( vertex( e, k ) );
+                }
+            }
+        }
+
+        // Edges all have two vertices: no count per edge.
         inline void add_extracted_mesh( ExtractionHash& hash, const EdgedCurve3D& mesh )
         {
             add_extracted_vertices( hash, mesh );
@@ -96,29 +115,21 @@ namespace ostrel
         inline void add_extracted_mesh( ExtractionHash& hash, const PolygonalSurface3D& mesh )
         {
             add_extracted_vertices( hash, mesh );
-            hash.add( mesh.nb_polygons() );
-            for( index_t p = 0; p < mesh.nb_polygons(); p++ )
-            {
-                hash.add( mesh.nb_polygon_vertices( p ) );
-                for( local_index_t k = 0; k < mesh.nb_polygon_vertices( p ); k++ )
-                {
-                    hash.add( mesh.polygon_vertex( { p, k } ) );
-                }
-            }
+            add_elements(
+                hash, mesh.nb_polygons(),
+                [&mesh]( index_t p ) { return mesh.nb_polygon_vertices( p ); },
+                [&mesh]( index_t p, local_index_t k ) { return mesh.polygon_vertex( { p, k } ); } );
         }
 
         inline void add_extracted_mesh( ExtractionHash& hash, const HybridSolid3D& mesh )
         {
             add_extracted_vertices( hash, mesh );
-            hash.add( mesh.nb_polyhedra() );
-            for( index_t p = 0; p < mesh.nb_polyhedra(); p++ )
-            {
-                hash.add( mesh.nb_polyhedron_vertices( p ) );
-                for( local_index_t k = 0; k < mesh.nb_polyhedron_vertices( p ); k++ )
-                {
-                    hash.add( mesh.polyhedron_vertex( { p, k } ) );
-                }
-            }
+            add_elements(
+                hash, mesh.nb_polyhedra(),
+                [&mesh]( index_t p ) { return mesh.nb_polyhedron_vertices( p ); },
+                [&mesh]( index_t p, local_index_t k ) {
+                    return mesh.polyhedron_vertex( { p, k } );
+                } );
         }
 
         // The meshes of one extraction, in the order of the components' range.
@@ -133,55 +144,46 @@ namespace ostrel
             }
         }
 
-        template < typename Corners >
-        void add_element_corners( ExtractionHash& hash,
-            const AttributeManager& manager,
-            index_t nb_elements )
+        // Where a component's corner parameters are stored: the attribute manager of its
+        // mesh's elements, and how many elements there are.
+        inline std::pair< AttributeManager&, index_t > corner_storage( const Block3D& block )
         {
-            const auto corners =
-                manager.find_attribute< Corners >( parameterization_corners_attribute_name );
-            hash.add( nb_elements );
-            for( index_t e = 0; e < nb_elements; e++ )
-            {
-                for( const auto& corner : corners->value( e ) )
-                {
-                    hash.add( corner );
-                }
-            }
+            const auto& mesh = block.get_mesh();
+            return { mesh.polyhedron_attribute_manager(), mesh.nb_polyhedra() };
+        }
+
+        inline std::pair< AttributeManager&, index_t > corner_storage( const Surface3D& surface )
+        {
+            const auto& mesh = surface.get_mesh();
+            return { mesh.polygon_attribute_manager(), mesh.nb_polygons() };
+        }
+
+        inline std::pair< AttributeManager&, index_t > corner_storage( const Line3D& line )
+        {
+            const auto& mesh = line.mesh();
+            return { mesh.edge_attribute_manager(), mesh.nb_edges() };
         }
 
         // The corner parameters stored on the components' meshes (the cell searches rewrite
-        // them), in range order then element order.
-        template < typename Blocks >
-        void add_block_corners( ExtractionHash& hash, const Blocks& blocks )
+        // them), in range order then element order; dimension 3 for Blocks, 2 for Surfaces,
+        // 1 for Lines.
+        template < index_t dimension, typename Components >
+        void add_corners( ExtractionHash& hash, const Components& components )
         {
-            for( const auto& block : blocks )
+            for( const auto& component : components )
             {
-                const auto& mesh = block.get_mesh();
-                add_element_corners< ParameterizationAttributes< 3 >::Corners >(
-                    hash, mesh.polyhedron_attribute_manager(), mesh.nb_polyhedra() );
-            }
-        }
-
-        template < typename Surfaces >
-        void add_surface_corners( ExtractionHash& hash, const Surfaces& surfaces )
-        {
-            for( const auto& surface : surfaces )
-            {
-                const auto& mesh = surface.get_mesh();
-                add_element_corners< ParameterizationAttributes< 2 >::Corners >(
-                    hash, mesh.polygon_attribute_manager(), mesh.nb_polygons() );
-            }
-        }
-
-        template < typename Lines >
-        void add_line_corners( ExtractionHash& hash, const Lines& lines )
-        {
-            for( const auto& line : lines )
-            {
-                const auto& mesh = line.mesh();
-                add_element_corners< ParameterizationAttributes< 1 >::Corners >(
-                    hash, mesh.edge_attribute_manager(), mesh.nb_edges() );
+                const auto storage = corner_storage( component );
+                const auto corners = storage.first.template find_attribute<
+                    typename ParameterizationAttributes< dimension >::Corners >(
+                    parameterization_corners_attribute_name );
+                hash.add( storage.second );
+                for( index_t e = 0; e < storage.second; e++ )
+                {
+                    for( const auto& corner : corners->value( e ) )
+                    {
+                        hash.add( corner );
+                    }
+                }
             }
         }
     } // namespace detail
