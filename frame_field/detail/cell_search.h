@@ -106,15 +106,28 @@ namespace ostrel
         };
 
         // The element across a side, when there is one, as a list.
-        inline absl::InlinedVector< index_t, 1 > listed( const absl::optional< index_t >& element )
+        class AcrossOne
         {
-            absl::InlinedVector< index_t, 1 > result;
-            if( element )
+        public:
+            explicit AcrossOne( const absl::optional< index_t >& element )
+                : element_( element.value_or( NO_ID ) ), size_( element ? 1 : 0 )
             {
-                result.push_back( element.value() );
             }
-            return result;
-        }
+
+            const index_t* begin() const
+            {
+                return &element_;
+            }
+
+            const index_t* end() const
+            {
+                return &element_ + size_;
+            }
+
+        private:
+            index_t element_;
+            std::size_t size_;
+        };
 
         // The element that an item of a side's list names.
         inline index_t element_of( index_t element )

@@ -16,7 +16,7 @@ namespace ostrel
             constexpr double screened_coordinate{ 1048576. }; // 2^20
 
             // A tetrahedron whose volume is smaller than this fraction of the cube of its
-            // longest edge is left to the distance: its facets are too flat for the bounds
+            // box's diagonal is left to the distance: its facets are too flat for the bounds
             // below to stay small.
             constexpr double screened_flatness{ 1e-6 };
 
@@ -43,15 +43,20 @@ namespace ostrel
                     return;
                 }
             }
-            double longest2{ 0 };
-            for( local_index_t i = 0; i < 4; i++ )
+            for( local_index_t d = 0; d < 3; d++ )
             {
-                for( local_index_t j = i + 1; j < 4; j++ )
+                low_[d] = corners[0].value( d );
+                high_[d] = low_[d];
+                for( local_index_t k = 1; k < 4; k++ )
                 {
-                    const auto edge = difference( corners[i], corners[j] );
-                    longest2 = std::max( longest2, dot( edge, edge ) );
+                    low_[d] = std::min( low_[d], corners[k].value( d ) );
+                    high_[d] = std::max( high_[d], corners[k].value( d ) );
                 }
             }
+            // The box's diagonal, above the longest edge: the bounds below only need more.
+            const Coordinates extent{ { high_[0] - low_[0], high_[1] - low_[1],
+                high_[2] - low_[2] } };
+            const auto longest2 = dot( extent, extent ) * ( 1 + 1e-15 );
             longest_ = std::sqrt( longest2 );
             volume6_ = std::fabs( dot( difference( corners[0], corners[1] ),
                 cross( difference( corners[0], corners[2] ),
@@ -64,16 +69,6 @@ namespace ostrel
             for( local_index_t k = 0; k < 4; k++ )
             {
                 vertices_[k] = corners[k].values();
-            }
-            for( local_index_t d = 0; d < 3; d++ )
-            {
-                low_[d] = corners[0].value( d );
-                high_[d] = low_[d];
-                for( local_index_t k = 1; k < 4; k++ )
-                {
-                    low_[d] = std::min( low_[d], corners[k].value( d ) );
-                    high_[d] = std::max( high_[d], corners[k].value( d ) );
-                }
             }
             for( local_index_t f = 0; f < 4; f++ )
             {
@@ -96,31 +91,38 @@ namespace ostrel
             screened_ = true;
         }
 
-        // With L the longest edge, w six times the volume, R a bound on the point's
-        // distance to the vertices and s its largest signed distance to a facet plane (as
-        // computed here), the true distance d from the point to the tetrahedron is at least
-        // s - e, where e = c (1 + L^3 / w) R bounds the rounding of s (c: the rounding
-        // constant). The modelling library computes the distance in three ways, all bounded
-        // below through d:
-        // - Inside test: the facet of the largest s has a barycentric coordinate -d' / H
-        //   (d' its distance beyond that facet, H <= L the height), so its signed volume is
-        //   at least d' w / L away from zero, more than its rounding (c L R^3 / L) when
-        //   (s - e) w > c L R^3: the point is found outside.
-        // - Distance to a facet through its plane: the normal leans at most c L^3 / w, and
-        //   the rounded side tests let the foot stray at most c R^2 L^5 / w^2 beyond the
-        //   facet; the result is at least d - c (L^4 / w + 3 R^2 L^5 / w^2 + R).
-        // - Distance to an edge or a vertex: at least d - c L - 1e-9 (the point computed on
-        //   the edge, coordinates below 2^20).
-        // So the distance is above the tolerance when s - e exceeds it by those terms.
         bool ParameterElement< 3 >::is_near( const Point3D& point ) const
         {
-            if( is_surely_near( point ) )
+            // Most points are far: that screen goes first.
+            if( is_screened( point ) )
             {
-                return true;
+                const auto radius = this->radius( point );
+                if( is_far( point, radius ) )
+                {
+                    return false;
+                }
+                if( is_close( point, radius ) )
+                {
+                    return true;
+                }
             }
-            return !is_surely_far( point )
-                   && is_within_grid_tolerance(
-                       std::get< 0 >( point_tetrahedron_distance( point, tetrahedron_ ) ) );
+            return is_within_grid_tolerance(
+                std::get< 0 >( point_tetrahedron_distance( point, tetrahedron_ ) ) );
+        }
+
+        bool ParameterElement< 3 >::is_surely_far( const Point3D& point ) const
+        {
+            return is_screened( point ) && is_far( point, radius( point ) );
+        }
+
+        bool ParameterElement< 3 >::is_surely_near( const Point3D& point ) const
+        {
+            return is_screened( point ) && is_close( point, radius( point ) );
+        }
+
+        bool ParameterElement< 3 >::is_screened( const Point3D& point ) const
+        {
+            return screened_ && is_screened_point( point );
         }
 
         double ParameterElement< 3 >::radius( const Point3D& point ) const
@@ -135,13 +137,24 @@ namespace ostrel
             return 1.7321 * reach;
         }
 
-        bool ParameterElement< 3 >::is_surely_far( const Point3D& point ) const
+        // With L at least the longest edge, w six times the volume, R a bound on the point's
+        // distance to the vertices and s its largest signed distance to a facet plane (as
+        // computed here), the true distance d from the point to the tetrahedron is at least
+        // s - e, where e = c (1 + L^3 / w) R bounds the rounding of s (c: the rounding
+        // constant). The modelling library computes the distance in three ways, all bounded
+        // below through d:
+        // - Inside test: the facet of the largest s has a barycentric coordinate -d' / H
+        //   (d' its distance beyond that facet, H <= L the height), so its signed volume is
+        //   at least d' w / L away from zero, more than its rounding (below c R^3) when
+        //   (s - e) w > c L R^3: the point is found outside.
+        // - Distance to a facet through its plane: the normal leans at most c L^3 / w, and
+        //   the rounded side tests let the foot stray at most c R^2 L^5 / w^2 beyond the
+        //   facet; the result is at least d - c (L^4 / w + 3 R^2 L^5 / w^2 + R).
+        // - Distance to an edge or a vertex: at least d - c L - 1e-9 (the point computed on
+        //   the edge, coordinates below 2^20).
+        // So the distance is above the tolerance when s - e exceeds it by those terms.
+        bool ParameterElement< 3 >::is_far( const Point3D& point, double radius ) const
         {
-            if( !screened_ || !is_screened_point( point ) )
-            {
-                return false;
-            }
-            const auto radius = this->radius( point );
             double beyond{ -1 };
             for( local_index_t f = 0; f < 4; f++ )
             {
@@ -162,12 +175,8 @@ namespace ostrel
         // whose distance is bounded by the distance to that vertex, through the facet's
         // plane (a normal leaning at most c L^3 / w, a foot on the facet) or through an edge
         // from the vertex (c R, and 1e-9 for the point computed on it).
-        bool ParameterElement< 3 >::is_surely_near( const Point3D& point ) const
+        bool ParameterElement< 3 >::is_close( const Point3D& point, double radius ) const
         {
-            if( !screened_ || !is_screened_point( point ) )
-            {
-                return false;
-            }
             double nearest2{ -1 };
             for( const auto& vertex : vertices_ )
             {
@@ -179,8 +188,7 @@ namespace ostrel
                     nearest2 = distance2;
                 }
             }
-            const auto margin =
-                edge_point_rounding + rounding * ( lift_ + radius( point ) );
+            const auto margin = edge_point_rounding + rounding * ( lift_ + radius );
             return std::sqrt( nearest2 ) + margin <= grid_tolerance;
         }
     } // namespace detail

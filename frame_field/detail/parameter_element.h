@@ -80,8 +80,15 @@ namespace ostrel
             bool is_surely_near( const Point3D& point ) const;
 
         private:
+            // Whether the tetrahedron and the point are within the screens' reach.
+            bool is_screened( const Point3D& point ) const;
+
             // Above the distance from the point to every vertex.
             double radius( const Point3D& point ) const;
+
+            // The two screens, for a screened point and its radius.
+            bool is_far( const Point3D& point, double radius ) const;
+            bool is_close( const Point3D& point, double radius ) const;
 
         private:
             Tetrahedron tetrahedron_;
@@ -97,8 +104,8 @@ namespace ostrel
             // Axis-aligned bounds of the vertices.
             std::array< double, 3 > low_;
             std::array< double, 3 > high_;
-            // Longest edge, and the terms of the rounding bounds that depend only on the
-            // tetrahedron (see the source).
+            // A bound on the longest edge, and the terms of the rounding bounds that depend
+            // only on the tetrahedron (see the source).
             double longest_{ 0 };
             double tilt_{ 0 };
             double lift_{ 0 };

@@ -4,8 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include <absl/container/inlined_vector.h>
-
 #include "frame_field/detail/cell_search.h"
 #include "frame_field/detail/coordinates.h"
 #include "frame_field/detail/shared_side.h"
@@ -68,9 +66,9 @@ namespace ostrel
         public:
             using CellSides::CellSides;
 
-            absl::InlinedVector< index_t, 1 > across( local_index_t facet ) const
+            AcrossOne across( local_index_t facet ) const
             {
-                return listed( step_.mesh.polyhedron_adjacent( { step_.element, facet } ) );
+                return AcrossOne{ step_.mesh.polyhedron_adjacent( { step_.element, facet } ) };
             }
 
             bool meets_cell( local_index_t facet )
@@ -158,13 +156,10 @@ namespace ostrel
             for( local_index_t k = 0; k < 4; k++ )
             {
                 const auto& value = corners[k].values();
-                unsigned sides{ 0 };
-                for( local_index_t d = 0; d < 3; d++ )
-                {
-                    sides |= static_cast< unsigned >( value[d] < low[d] ) << d;
-                    sides |= static_cast< unsigned >( value[d] > high[d] ) << ( 3 + d );
-                }
-                sides_[k] = sides;
+                sides_[k] = ( value[0] < low[0] ? 1u : 0u ) | ( value[1] < low[1] ? 2u : 0u )
+                            | ( value[2] < low[2] ? 4u : 0u ) | ( value[0] > high[0] ? 8u : 0u )
+                            | ( value[1] > high[1] ? 16u : 0u )
+                            | ( value[2] > high[2] ? 32u : 0u );
             }
         }
 

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include <absl/container/inlined_vector.h>
-
 #include "frame_field/detail/cell_search.h"
 #include "frame_field/detail/shared_side.h"
 #include "lumivar/geometry/basic_objects.h"
@@ -35,9 +33,9 @@ namespace ostrel
         public:
             using CellSides::CellSides;
 
-            absl::InlinedVector< index_t, 1 > across( local_index_t edge ) const
+            AcrossOne across( local_index_t edge ) const
             {
-                return listed( step_.mesh.polygon_adjacent( { step_.element, edge } ) );
+                return AcrossOne{ step_.mesh.polygon_adjacent( { step_.element, edge } ) };
             }
 
             bool meets_cell( local_index_t edge ) const
