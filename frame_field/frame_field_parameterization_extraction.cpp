@@ -7,12 +7,11 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/types/optional.h>
 
+#include "frame_field/detail/cell_search.h"
 #include "frame_field/detail/grid_candidates.h"
 #include "frame_field/detail/grid_cell.h"
-#include "frame_field/detail/line_cells.h"
 #include "frame_field/detail/parameterization_attributes.h"
 #include "frame_field/detail/tetrahedron_cells.h"
-#include "frame_field/detail/triangle_cells.h"
 #include "lumivar/basic/attribute.h"
 #include "lumivar/basic/attribute_manager.h"
 #include "lumivar/basic/common.h"
@@ -73,8 +72,8 @@ namespace
     }
 
     // What differs between the three cell extractions: the components and their meshes,
-    // which elements propose cells, the search, and the element built from a cell's
-    // corners.
+    // and the element built from a cell's corners (which elements propose cells, and the
+    // search, are detail::CellSearch's).
     struct LineCells
     {
         static constexpr index_t dimension{ 1 };
@@ -98,21 +97,6 @@ namespace
             const Mesh& mesh, const detail::ParameterizationAttributes< dimension >& attributes )
         {
             return covers_elements( attributes, nb_elements( mesh ), nb_elements( mesh ) );
-        }
-
-        static bool is_skipped( const Mesh& /*unused*/,
-            const detail::ParameterizationAttributes< dimension >& attributes,
-            index_t edge )
-        {
-            return attributes.singularities->value( edge );
-        }
-
-        static absl::optional< detail::GridCell1D > find_cell( const Mesh& mesh,
-            const detail::ParameterizationAttributes< dimension >& attributes,
-            const Point1D& centre,
-            index_t seed )
-        {
-            return detail::find_line_cell( mesh, attributes, centre, seed );
         }
 
         static void create_element( Builder& builder, const std::array< index_t, 2 >& vertices )
@@ -147,21 +131,6 @@ namespace
             const Mesh& mesh, const detail::ParameterizationAttributes< dimension >& attributes )
         {
             return covers_elements( attributes, nb_elements( mesh ), nb_elements( mesh ) );
-        }
-
-        static bool is_skipped( const Mesh& /*unused*/,
-            const detail::ParameterizationAttributes< dimension >& attributes,
-            index_t triangle )
-        {
-            return attributes.singularities->value( triangle );
-        }
-
-        static absl::optional< detail::GridCell2D > find_cell( const Mesh& mesh,
-            const detail::ParameterizationAttributes< dimension >& attributes,
-            const Point2D& centre,
-            index_t seed )
-        {
-            return detail::find_surface_cell( mesh, attributes, centre, seed );
         }
 
         static void create_element( Builder& builder, const std::array< index_t, 4 >& vertices )
@@ -200,21 +169,6 @@ namespace
                 attributes, nb_elements( mesh ), mesh.facets().nb_facets() );
         }
 
-        static bool is_skipped( const Mesh& mesh,
-            const detail::ParameterizationAttributes< dimension >& attributes,
-            index_t tetrahedron )
-        {
-            return detail::has_singular_facet( mesh, *attributes.singularities, tetrahedron );
-        }
-
-        static absl::optional< detail::GridCell3D > find_cell( const Mesh& mesh,
-            const detail::ParameterizationAttributes< dimension >& attributes,
-            const Point3D& centre,
-            index_t seed )
-        {
-            return detail::find_block_cell( mesh, attributes, centre, seed );
-        }
-
         // The cell's corner order is the hexahedron's local vertex order.
         static void create_element( Builder& builder, const std::array< index_t, 8 >& vertices )
         {
@@ -241,9 +195,10 @@ namespace
             auto output = Kind::Output::create();
             auto builder = Kind::Builder::create( *output );
             const auto element_attribute = create_element_attribute( *output );
+            detail::CellSearch< Kind::dimension > search{ mesh, attributes };
             for( index_t element = 0; element < Kind::nb_elements( mesh ); element++ )
             {
-                if( Kind::is_skipped( mesh, attributes, element ) )
+                if( search.is_skipped( element ) )
                 {
                     continue;
                 }
@@ -251,7 +206,7 @@ namespace
                     detail::cell_centre_candidates( attributes.corners->value( element ) );
                 for( const auto& centre : centres )
                 {
-                    const auto cell = Kind::find_cell( mesh, attributes, centre, element );
+                    const auto cell = search.find( centre, element );
                     if( !cell )
                     {
                         continue;

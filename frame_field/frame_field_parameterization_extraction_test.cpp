@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame_field/detail/extraction_hash.h"
 #include "frame_field/detail/frame_field_parameterization_impl.h"
 #include "frame_field/frame_field.h"
 #include "frame_field/frame_field_parameterization_test_support.h"
@@ -578,6 +579,38 @@ namespace
         {
             EXPECT_EQ( curves.at( line.id() )->nb_edges(), nb_cells );
         }
+    }
+
+    // A turned box with shuffled numbering, frames permuted at random (neighbouring charts
+    // differ, so the searches unfold tetrahedra, triangles and edges) and a grid that does
+    // not follow the cells: the four extractions, and the corner parameters the searches
+    // leave, are bit for bit those of the reference implementation.
+    TEST( FrameFieldParameterizationExtraction, GivesTheReferenceOutputBitForBit )
+    {
+        const auto turn = RigidTransform::rotation_about_axis(
+            Vector3D{ { 1, 2, 3 } }, 0.7, Vector3D{ { 3, -1, 2 } } );
+        auto model = fixtures::parameterization_box( { { 4, 4, 4 } }, 0.25, turn, true );
+        FrameField frame_field{ model.brep };
+        fixtures::rotate_frames( frame_field, turn );
+        fixtures::permute_frames( frame_field, 9 );
+        FrameFieldParameterization parameterization{ frame_field };
+        parameterization.compute_parameterization( 0.3 );
+        const auto hexahedra = parameterization.extract_hexahedra();
+        const auto quadrangles = parameterization.extract_quadrangles();
+        const auto curves = parameterization.extract_edges();
+        const auto points = parameterization.extract_points();
+        const auto& brep = model.brep;
+        detail::ExtractionHash hash;
+        detail::add_extracted_meshes( hash, brep.blocks(), hexahedra );
+        detail::add_extracted_meshes( hash, brep.surfaces(), quadrangles );
+        detail::add_extracted_meshes( hash, brep.lines(), curves );
+        detail::add_extracted_meshes( hash, brep.blocks(), points );
+        detail::add_corners< 3 >( hash, brep.blocks() );
+        detail::add_corners< 2 >( hash, brep.surfaces() );
+        detail::add_corners< 1 >( hash, brep.lines() );
+        ASSERT_GT( hexahedra.at( model.blocks[0] )->nb_polyhedra(), 0u );
+        // Output of the reference implementation on this case.
+        EXPECT_EQ( hash.value(), 0xccf6a2cfa5967c64ull );
     }
 
     // Every extraction names its step at trace level and fills a map without stopping.

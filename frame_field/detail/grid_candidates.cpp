@@ -1,13 +1,11 @@
 #include "frame_field/detail/grid_candidates.h"
 
 #include <cmath>
-#include <tuple>
 
 #include <absl/types/span.h>
 
 #include "frame_field/detail/grid_cell.h"
-#include "lumivar/geometry/basic_objects.h"
-#include "lumivar/geometry/distance.h"
+#include "frame_field/detail/parameter_element.h"
 
 namespace ostrel
 {
@@ -15,27 +13,6 @@ namespace ostrel
     {
         namespace
         {
-            double parameter_distance(
-                const Point1D& point, const std::array< Point1D, 2 >& corners )
-            {
-                return std::get< 0 >(
-                    point_segment_distance( point, Segment1D{ corners[0], corners[1] } ) );
-            }
-
-            double parameter_distance(
-                const Point2D& point, const std::array< Point2D, 3 >& corners )
-            {
-                return std::get< 0 >( point_triangle_distance(
-                    point, Triangle2D{ corners[0], corners[1], corners[2] } ) );
-            }
-
-            double parameter_distance(
-                const Point3D& point, const std::array< Point3D, 4 >& corners )
-            {
-                return std::get< 0 >( point_tetrahedron_distance(
-                    point, Tetrahedron{ corners[0], corners[1], corners[2], corners[3] } ) );
-            }
-
             template < index_t dimension >
             std::vector< Point< dimension > > candidates(
                 const std::array< Point< dimension >, dimension + 1 >& corners, bool cells )
@@ -83,6 +60,7 @@ namespace ostrel
                         return result;
                     }
                 }
+                const ParameterElement< dimension > element{ corners };
                 const auto offset = cells ? 0.5 : 0.;
                 // The last axis runs fastest.
                 std::array< std::int64_t, dimension > step;
@@ -95,7 +73,7 @@ namespace ostrel
                         candidate.set_value(
                             d, static_cast< double >( low[d] + step[d] ) + offset );
                     }
-                    if( is_within_grid_tolerance( parameter_distance( candidate, corners ) ) )
+                    if( element.is_near( candidate ) )
                     {
                         result.push_back( candidate );
                     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include <absl/container/inlined_vector.h>
@@ -98,14 +99,7 @@ namespace ostrel
             // Whether the element is among those the search has reached.
             bool is_visited( index_t element ) const
             {
-                for( const auto other : visited )
-                {
-                    if( other == element )
-                    {
-                        return true;
-                    }
-                }
-                return false;
+                return std::find( visited.begin(), visited.end(), element ) != visited.end();
             }
 
             // Parameter coordinates of the corners, in corner order.

@@ -1,46 +1,52 @@
 #include "frame_field/detail/line_cells.h"
 
 #include "frame_field/detail/cell_search.h"
+#include "lumivar/geometry/bounding_box.h"
 #include "lumivar/geometry/vector.h"
+#include "lumivar/mesh/mesh_element.h"
 
 namespace ostrel
 {
     namespace detail
     {
+        // The two vertices of one edge, as a cell search steps through them.
+        class LineSides : public CellSides< 1 >
+        {
+        public:
+            using CellSides::CellSides;
+
+            EdgesAroundVertex across( local_index_t vertex ) const
+            {
+                return step_.mesh.edges_around_vertex(
+                    step_.mesh.edge_vertex( { step_.element, vertex } ) );
+            }
+
+            // The shared vertex lies in the cell, in the edge's chart.
+            bool meets_cell( local_index_t vertex ) const
+            {
+                return step_.box.contains( step_.corners[vertex] );
+            }
+
+            absl::optional< EdgeVertex > link(
+                local_index_t /*unused*/, const EdgeVertex& around ) const
+            {
+                return around;
+            }
+
+            void align( local_index_t vertex, const EdgeVertex& around ) const
+            {
+                align_line_edge( step_.stored, { step_.element, vertex }, around );
+            }
+        };
+
+        template class CellSearch< 1 >;
+
         absl::optional< GridCell1D > find_line_cell( const EdgedCurve3D& mesh,
             const ParameterizationAttributes< 1 >& attributes,
             const Point1D& centre,
             index_t seed )
         {
-            return search_grid_cell< 1 >( mesh, attributes, centre, seed, line_cell_neighbours );
-        }
-
-        absl::optional< LineCellNeighbours > line_cell_neighbours( const EdgedCurve3D& mesh,
-            const ParameterizationAttributes< 1 >& attributes,
-            index_t edge,
-            const GridCell1D& cell )
-        {
-            const auto corners = attributes.corners->value( edge );
-            LineCellNeighbours neighbours;
-            for( local_index_t k = 0; k < 2; k++ )
-            {
-                const EdgeVertex edge_vertex{ edge, k };
-                const auto vertex = mesh.edge_vertex( edge_vertex );
-                for( const auto& around : mesh.edges_around_vertex( vertex ) )
-                {
-                    if( cell.is_visited( around.edge_id ) || !cell.box.contains( corners[k] ) )
-                    {
-                        continue;
-                    }
-                    if( attributes.singularities->value( around.edge_id ) )
-                    {
-                        return absl::nullopt;
-                    }
-                    align_line_edge( *attributes.corners, edge_vertex, around );
-                    neighbours.push_back( around.edge_id );
-                }
-            }
-            return neighbours;
+            return CellSearch< 1 >{ mesh, attributes }.find( centre, seed );
         }
 
         void align_line_edge(

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <absl/container/inlined_vector.h>
 #include <absl/types/optional.h>
 
 #include "frame_field/detail/grid_cell.h"
@@ -14,8 +13,6 @@ namespace ostrel
 {
     namespace detail
     {
-        using LineCellNeighbours = absl::InlinedVector< index_t, 2 >;
-
         // The unit segment of the given centre (an integer plus 0.5) on a Line, searched from
         // the seed edge (not singular, its parameter segment within the grid tolerance of the
         // centre). Breadth first from the seed through the edges' shared vertices that lie in
@@ -29,14 +26,6 @@ namespace ostrel
             const ParameterizationAttributes< 1 >& attributes,
             const Point1D& centre,
             index_t seed );
-
-        // The edges not yet visited that meet the given one at a vertex lying in the cell
-        // (in the edge's chart), each aligned on it; nothing when one of them is singular.
-        absl::optional< LineCellNeighbours > line_cell_neighbours(
-            const EdgedCurve3D& mesh,
-            const ParameterizationAttributes< 1 >& attributes,
-            index_t edge,
-            const GridCell1D& cell );
 
         // Edges f and n meet at f's local vertex k and n's local vertex kn: n's stored
         // corners become its shared end at f's value there and its far end beyond it, in the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "lumivar/basic/common.h"
 
@@ -41,6 +42,27 @@ namespace ostrel
                 }
             }
             return 0;
+        }
+
+        // Whether the corners of the given local indices of two elements are the same
+        // points, bit for bit (a zero's sign too), in the same order: a side frame computed
+        // from either is then the same.
+        template < typename Corners, std::size_t nb_given >
+        bool same_points( const Corners& corners,
+            const std::array< local_index_t, nb_given >& indices,
+            const Corners& other_corners,
+            const std::array< local_index_t, nb_given >& other_indices )
+        {
+            for( std::size_t k = 0; k < nb_given; k++ )
+            {
+                const auto& point = corners[indices[k]].values();
+                const auto& other = other_corners[other_indices[k]].values();
+                if( std::memcmp( point.data(), other.data(), sizeof( point ) ) != 0 )
+                {
+                    return false;
+                }
+            }
+            return true;
         }
     } // namespace detail
 } // namespace ostrel

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lumivar/geometry/point.h"
+
 namespace
 {
     using ostrel::local_index_t;
@@ -47,5 +49,39 @@ namespace
             ( first_other_vertex< 4 >( std::array< local_index_t, 3 >{ { 0, 0, 1 } } ) ), 2 );
         EXPECT_EQ( ( first_other_vertex< 3 >( std::array< local_index_t, 2 >{ { 1, 1 } } ) ),
             0 );
+    }
+
+    // Bit for bit: the same values at other indices still count, another order or a zero
+    // of the other sign does not.
+    TEST( SamePoints, BitForBitInTheGivenOrder )
+    {
+        using Corners = std::array< ostrel::Point2D, 3 >;
+        const Corners corners{ { ostrel::Point2D{ { 0., 1. } }, ostrel::Point2D{ { 2., 3. } },
+            ostrel::Point2D{ { 0.1, -4. } } } };
+        const Corners moved{ { ostrel::Point2D{ { 0.1, -4. } }, ostrel::Point2D{ { 0., 1. } },
+            ostrel::Point2D{ { 2., 3. } } } };
+        const Corners signed_zero{ { ostrel::Point2D{ { -0., 1. } },
+            ostrel::Point2D{ { 2., 3. } }, ostrel::Point2D{ { 0.1, -4. } } } };
+        struct Case
+        {
+            const char* name;
+            const Corners& other;
+            std::array< local_index_t, 2 > other_indices;
+            bool same;
+        };
+        const Case cases[]{
+            { "same corners", corners, { { 0, 1 } }, true },
+            { "same points at other indices", moved, { { 1, 2 } }, true },
+            { "other order", moved, { { 2, 1 } }, false },
+            { "zero of the other sign", signed_zero, { { 0, 1 } }, false },
+        };
+        for( const auto& test : cases )
+        {
+            EXPECT_EQ( ostrel::detail::same_points( corners,
+                           std::array< local_index_t, 2 >{ { 0, 1 } }, test.other,
+                           test.other_indices ),
+                test.same )
+                << test.name;
+        }
     }
 } // namespace

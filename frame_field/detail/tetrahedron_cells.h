@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include <absl/container/inlined_vector.h>
 #include <absl/types/optional.h>
 #include <absl/types/span.h>
 
@@ -10,6 +9,7 @@
 #include "frame_field/detail/parameterization_attributes.h"
 #include "lumivar/basic/attribute.h"
 #include "lumivar/basic/common.h"
+#include "lumivar/geometry/bounding_box.h"
 #include "lumivar/mesh/solid_mesh.h"
 #include "lumivar/mesh/tetrahedral_solid.h"
 #include "shared/frame.h"
@@ -18,8 +18,6 @@ namespace ostrel
 {
     namespace detail
     {
-        using BlockCellNeighbours = absl::InlinedVector< index_t, 4 >;
-
         // The unit cube of the given centre (integers plus 0.5) in a Block, searched from the
         // seed tetrahedron (none of its facets singular, its parameter tetrahedron within the
         // grid tolerance of the centre). Breadth first from the seed across the facets whose
@@ -35,14 +33,24 @@ namespace ostrel
             const Point3D& centre,
             index_t seed );
 
-        // The tetrahedra not yet visited across the facets of the given one whose parameter
-        // triangles meet the cube, in facet order, each aligned on it; nothing as soon as one
-        // of them has a singular facet.
-        absl::optional< BlockCellNeighbours > block_cell_neighbours(
-            const TetrahedralSolid3D& mesh,
-            const ParameterizationAttributes< 3 >& attributes,
-            index_t tetrahedron,
-            const GridCell3D& cell );
+        // Whether a box meets the triangles of a tetrahedron's corners, as
+        // BoundingBox::intersects answers: triangles that its first test (the box's axes)
+        // separates, and those with a vertex inside the box, are settled without it.
+        class BoxFacetTest
+        {
+        public:
+            BoxFacetTest( const BoundingBox3D& box,
+                const ParameterizationAttributes< 3 >::Corners& corners );
+
+            // The triangle of the corners of these local indices.
+            bool meets( const std::array< local_index_t, 3 >& triangle ) const;
+
+        private:
+            const BoundingBox3D& box_;
+            const ParameterizationAttributes< 3 >::Corners& corners_;
+            // Per corner, bit d when it lies below the box on axis d, bit 3 + d when above.
+            std::array< unsigned, 4 > sides_;
+        };
 
         // Whether a facet of the tetrahedron is flagged. Throws absl's bad_optional_access
         // when a facet is missing from the mesh's facets.

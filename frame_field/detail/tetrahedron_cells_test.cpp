@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -451,6 +453,93 @@ namespace
         for( index_t t = 6 * far_cell; t < 6 * far_cell + 6; t++ )
         {
             EXPECT_TRUE( find_block_cell( mesh, block.attributes, p3( 2.5, 2.5, 2.5 ), t ) );
+        }
+    }
+
+    struct BoxFacetCase
+    {
+        std::string name;
+        // Corner coordinates drawn from this, per tetrahedron.
+        std::function< Point3D( std::mt19937& ) > corner;
+    };
+
+    // The cube of the cell around (0.5, 0.5, 0.5), and also an empty box and a flat one,
+    // met by the facets of many tetrahedra: on the grid, the grid give or take rounding, on
+    // the cube's faces, anywhere near, or with coordinates that are not numbers, infinite
+    // or huge. The shortcuts give the box's own answer every time.
+    TEST( BoxFacetTest, AnswersAsTheBox )
+    {
+        constexpr double nan = std::numeric_limits< double >::quiet_NaN();
+        constexpr double inf = std::numeric_limits< double >::infinity();
+        std::vector< BoundingBox3D > boxes( 3 );
+        boxes[0].add_point( p3( 0, 0, 0 ) );
+        boxes[0].add_point( p3( 1, 1, 1 ) );
+        boxes[2].add_point( p3( 0, 0, 0.5 ) );
+        boxes[2].add_point( p3( 1, 1, 0.5 ) );
+        std::uniform_int_distribution< int > lattice{ -1, 2 };
+        std::uniform_real_distribution< double > near{ -0.7, 1.7 };
+        std::uniform_real_distribution< double > noise{ -1e-10, 1e-10 };
+        std::bernoulli_distribution rare{ 0.1 };
+        const auto on_grid = [&]( std::mt19937& random ) {
+            return p3( lattice( random ), lattice( random ), lattice( random ) );
+        };
+        const std::vector< BoxFacetCase > cases{
+            { "grid points", on_grid },
+            { "grid points off by rounding",
+                [&]( std::mt19937& random ) {
+                    const auto point = on_grid( random );
+                    return p3( point.value( 0 ) + noise( random ),
+                        point.value( 1 ) + noise( random ), point.value( 2 ) + noise( random ) );
+                } },
+            { "points on the cube's faces",
+                [&]( std::mt19937& random ) {
+                    auto point = p3( near( random ), near( random ), near( random ) );
+                    point.set_value( random() % 3, static_cast< double >( random() % 2 ) );
+                    return point;
+                } },
+            { "points near the cube",
+                [&]( std::mt19937& random ) {
+                    return p3( near( random ), near( random ), near( random ) );
+                } },
+            { "some not numbers, infinite or huge",
+                [&]( std::mt19937& random ) {
+                    auto point = p3( near( random ), near( random ), near( random ) );
+                    if( rare( random ) )
+                    {
+                        const std::array< double, 5 > odd{ { nan, inf, -inf, 1e200, -3e101 } };
+                        point.set_value( random() % 3, odd[random() % odd.size()] );
+                    }
+                    return point;
+                } },
+        };
+        std::mt19937 random{ 3 };
+        for( const auto& test : cases )
+        {
+            SCOPED_TRACE( test.name );
+            for( int t = 0; t < 3000; t++ )
+            {
+                Corners corners;
+                for( auto& corner : corners )
+                {
+                    corner = test.corner( random );
+                }
+                for( const auto& box : boxes )
+                {
+                    const detail::BoxFacetTest facets{ box, corners };
+                    for( local_index_t f = 0; f < 4; f++ )
+                    {
+                        const auto& local = ostrel::detail::tetrahedron_kind.facet_vertices[f];
+                        const std::array< local_index_t, 3 > triangle{ { local[0], local[1],
+                            local[2] } };
+                        ASSERT_EQ( facets.meets( triangle ),
+                            box.intersects( Triangle3D{ corners[local[0]], corners[local[1]],
+                                corners[local[2]] } ) )
+                            << corners[0].string() << ", " << corners[1].string() << ", "
+                            << corners[2].string() << ", " << corners[3].string() << " facet "
+                            << static_cast< int >( f );
+                    }
+                }
+            }
         }
     }
 } // namespace

@@ -27,49 +27,43 @@ namespace ostrel
             }
         } // namespace
 
+        // The edges of one triangle, as a cell search steps across them.
+        class SurfaceSides : public CellSides< 2 >
+        {
+        public:
+            using CellSides::CellSides;
+
+            AcrossOne across( local_index_t edge ) const
+            {
+                return AcrossOne{ step_.mesh.polygon_adjacent( { step_.element, edge } ) };
+            }
+
+            bool meets_cell( local_index_t edge ) const
+            {
+                return step_.box.intersects(
+                    Segment2D{ step_.corners[edge], step_.corners[( edge + 1 ) % 3] } );
+            }
+
+            absl::optional< PolygonEdge > link( local_index_t edge, index_t /*unused*/ ) const
+            {
+                return step_.mesh.polygon_adjacent_edge( { step_.element, edge } );
+            }
+
+            void align( local_index_t edge, const PolygonEdge& adjacent ) const
+            {
+                align_surface_triangle(
+                    step_.mesh, step_.stored, { step_.element, edge }, adjacent );
+            }
+        };
+
+        template class CellSearch< 2 >;
+
         absl::optional< GridCell2D > find_surface_cell( const TriangulatedSurface3D& mesh,
             const ParameterizationAttributes< 2 >& attributes,
             const Point2D& centre,
             index_t seed )
         {
-            return search_grid_cell< 2 >(
-                mesh, attributes, centre, seed, surface_cell_neighbours );
-        }
-
-        absl::optional< SurfaceCellNeighbours > surface_cell_neighbours(
-            const TriangulatedSurface3D& mesh,
-            const ParameterizationAttributes< 2 >& attributes,
-            index_t triangle,
-            const GridCell2D& cell )
-        {
-            const auto corners = attributes.corners->value( triangle );
-            SurfaceCellNeighbours neighbours;
-            for( local_index_t e = 0; e < 3; e++ )
-            {
-                const local_index_t e2 = ( e + 1 ) % 3;
-                if( !cell.box.intersects( Segment2D{ corners[e], corners[e2] } ) )
-                {
-                    continue;
-                }
-                const PolygonEdge edge{ triangle, e };
-                const auto adjacent = mesh.polygon_adjacent_edge( edge );
-                if( !adjacent )
-                {
-                    continue;
-                }
-                const auto neighbour = adjacent->polygon_id;
-                if( cell.is_visited( neighbour ) )
-                {
-                    continue;
-                }
-                if( attributes.singularities->value( neighbour ) )
-                {
-                    return absl::nullopt;
-                }
-                align_surface_triangle( mesh, *attributes.corners, edge, adjacent.value() );
-                neighbours.push_back( neighbour );
-            }
-            return neighbours;
+            return CellSearch< 2 >{ mesh, attributes }.find( centre, seed );
         }
 
         void align_surface_triangle( const SurfaceMesh3D& mesh,
@@ -96,8 +90,12 @@ namespace ostrel
             auto neighbour_corners = corners.value( neighbour );
             const auto triangle_frame =
                 edge_frame( triangle_corners, in_triangle[0], in_triangle[1] );
+            // A neighbour aligned before holds the edge at the triangle's values: its frame
+            // is then the same computation.
             const auto neighbour_frame =
-                edge_frame( neighbour_corners, in_neighbour[0], in_neighbour[1] );
+                same_points( triangle_corners, in_triangle, neighbour_corners, in_neighbour )
+                    ? triangle_frame
+                    : edge_frame( neighbour_corners, in_neighbour[0], in_neighbour[1] );
 
             // The third vertex in the neighbour's edge frame, then placed with the same
             // coordinates in the triangle's edge frame.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <absl/container/inlined_vector.h>
 #include <absl/types/optional.h>
 
 #include "frame_field/detail/grid_cell.h"
@@ -16,8 +15,6 @@ namespace ostrel
 {
     namespace detail
     {
-        using SurfaceCellNeighbours = absl::InlinedVector< index_t, 4 >;
-
         // The unit square of the given centre (integers plus 0.5) on a Surface, searched
         // from the seed triangle (not singular, its parameter triangle within the grid
         // tolerance of the centre). Breadth first from the seed across the triangle edges
@@ -31,15 +28,6 @@ namespace ostrel
             const ParameterizationAttributes< 2 >& attributes,
             const Point2D& centre,
             index_t seed );
-
-        // The triangles not yet visited across the edges of the given triangle whose
-        // parameter segments meet the square, in edge order, each aligned on it; nothing as
-        // soon as one of them is singular.
-        absl::optional< SurfaceCellNeighbours > surface_cell_neighbours(
-            const TriangulatedSurface3D& mesh,
-            const ParameterizationAttributes< 2 >& attributes,
-            index_t triangle,
-            const GridCell2D& cell );
 
         // Rewrites the stored corners of the neighbour across the edge (the edge seen from the
         // triangle, then from the neighbour) in the triangle's chart: the two shared vertices,
