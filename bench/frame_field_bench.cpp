@@ -35,9 +35,7 @@ namespace
     struct Setup
     {
         explicit Setup( index_t nb_cells )
-            : model( box_model( nb_cells ) ),
-              frame_field( model.brep ),
-              smoother( frame_field )
+            : model( box_model( nb_cells ) ), frame_field( model.brep ), smoother( frame_field )
         {
             smoother.assemble();
             smoother.solve();
@@ -118,11 +116,9 @@ namespace
     {
         auto& box = setup( static_cast< index_t >( state.range( 0 ) ) );
         const auto threads = state.range( 1 ) > 0
-                                 ? static_cast< std::size_t >( state.range( 1 ) )
-                                 : static_cast< std::size_t >(
-                                     ostrel::detail::projection_thread_count() );
-        const tbb::global_control limit{ tbb::global_control::max_allowed_parallelism,
-            threads };
+            ? static_cast< std::size_t >( state.range( 1 ) )
+            : static_cast< std::size_t >( ostrel::detail::projection_thread_count() );
+        const tbb::global_control limit{ tbb::global_control::max_allowed_parallelism, threads };
         reset_peak_memory();
         for( auto _ : state )
         {
@@ -151,13 +147,13 @@ namespace
 // single kept setup serves every step of a size.
 BENCHMARK( construction )->Arg( 20 )->Arg( 40 )->Unit( benchmark::kMillisecond );
 
-#define OSTREL_FRAME_FIELD_BENCHMARKS( nb_cells )                                             \
-    BENCHMARK( smoother_assembly )->Arg( nb_cells )->Unit( benchmark::kMillisecond );         \
-    BENCHMARK( smoother_solve )->Arg( nb_cells )->Unit( benchmark::kMillisecond );            \
-    BENCHMARK( smoother_projection )                                                          \
-        ->Args( { nb_cells, 1 } )                                                             \
-        ->Args( { nb_cells, 0 } )                                                             \
-        ->Unit( benchmark::kMillisecond );                                                    \
+#define OSTREL_FRAME_FIELD_BENCHMARKS( nb_cells )                                                  \
+    BENCHMARK( smoother_assembly )->Arg( nb_cells )->Unit( benchmark::kMillisecond );              \
+    BENCHMARK( smoother_solve )->Arg( nb_cells )->Unit( benchmark::kMillisecond );                 \
+    BENCHMARK( smoother_projection )                                                               \
+        ->Args( { nb_cells, 1 } )                                                                  \
+        ->Args( { nb_cells, 0 } )                                                                  \
+        ->Unit( benchmark::kMillisecond );                                                         \
     BENCHMARK( field_lines )->Arg( nb_cells )->Unit( benchmark::kMillisecond )
 
 OSTREL_FRAME_FIELD_BENCHMARKS( 20 );

@@ -72,9 +72,9 @@ namespace
             for( const auto& surface : model.brep.surfaces() )
             {
                 const auto& mesh = surface.get_mesh();
-                surface_corners.push_back( copy(
-                    *stored_corners< SurfaceCorners >( mesh.polygon_attribute_manager() ),
-                    mesh.nb_polygons() ) );
+                surface_corners.push_back(
+                    copy( *stored_corners< SurfaceCorners >( mesh.polygon_attribute_manager() ),
+                        mesh.nb_polygons() ) );
             }
         }
 
@@ -92,8 +92,8 @@ namespace
         }
 
         template < typename Corners >
-        static void restore( ostrel::VariableAttribute< Corners >& attribute,
-            const std::vector< Corners >& values )
+        static void restore(
+            ostrel::VariableAttribute< Corners >& attribute, const std::vector< Corners >& values )
         {
             for( index_t e = 0; e < values.size(); e++ )
             {
@@ -229,8 +229,7 @@ namespace
             const auto start = std::chrono::steady_clock::now();
             const auto meshes = Extraction::extract( *box.parameterization );
             seconds +=
-                std::chrono::duration< double >( std::chrono::steady_clock::now() - start )
-                    .count();
+                std::chrono::duration< double >( std::chrono::steady_clock::now() - start ).count();
             state.PauseTiming();
             nb_made = 0;
             for( const auto& mesh : meshes )
@@ -283,18 +282,18 @@ namespace
 } // namespace
 
 // The benchmarks of one box together, so that a single kept setup serves them.
-#define OSTREL_EXTRACTION_BENCHMARKS( nb_cells, smoothed )                                    \
-    BENCHMARK( extract_hexahedra )                                                            \
-        ->Args( { nb_cells, smoothed } )                                                      \
-        ->Iterations( 3 )                                                                     \
-        ->Unit( benchmark::kMillisecond );                                                    \
-    BENCHMARK( extract_points )                                                               \
-        ->Args( { nb_cells, smoothed } )                                                      \
-        ->Iterations( 3 )                                                                     \
-        ->Unit( benchmark::kMillisecond );                                                    \
-    BENCHMARK( extract_quadrangles )                                                          \
-        ->Args( { nb_cells, smoothed } )                                                      \
-        ->Iterations( 3 )                                                                     \
+#define OSTREL_EXTRACTION_BENCHMARKS( nb_cells, smoothed )                                         \
+    BENCHMARK( extract_hexahedra )                                                                 \
+        ->Args( { nb_cells, smoothed } )                                                           \
+        ->Iterations( 3 )                                                                          \
+        ->Unit( benchmark::kMillisecond );                                                         \
+    BENCHMARK( extract_points )                                                                    \
+        ->Args( { nb_cells, smoothed } )                                                           \
+        ->Iterations( 3 )                                                                          \
+        ->Unit( benchmark::kMillisecond );                                                         \
+    BENCHMARK( extract_quadrangles )                                                               \
+        ->Args( { nb_cells, smoothed } )                                                           \
+        ->Iterations( 3 )                                                                          \
         ->Unit( benchmark::kMillisecond )
 
 OSTREL_EXTRACTION_BENCHMARKS( 20, 0 );

@@ -94,8 +94,7 @@ namespace
     double signed_volume( const std::array< Point3D, 4 >& v )
     {
         const ostrel::Vector3D a{ v[0], v[1] };
-        return a.dot( ostrel::Vector3D{ v[0], v[2] }.cross( ostrel::Vector3D{ v[0], v[3] } ) )
-               / 6.;
+        return a.dot( ostrel::Vector3D{ v[0], v[2] }.cross( ostrel::Vector3D{ v[0], v[3] } ) ) / 6.;
     }
 
     // The indices of the points kept when every point within `tolerance` of an earlier kept
@@ -178,9 +177,8 @@ namespace
 
         const auto& block = model.brep.block( model.blocks[0] );
         const auto& mesh = dynamic_cast< const ostrel::TetrahedralSolid3D& >( block.get_mesh() );
-        const auto singular =
-            mesh.facets().facet_attribute_manager().find_attribute< bool >(
-                "Frame Parameterization Singularities" );
+        const auto singular = mesh.facets().facet_attribute_manager().find_attribute< bool >(
+            "Frame Parameterization Singularities" );
         index_t nb_singular{ 0 };
         for( index_t f = 0; f < mesh.facets().nb_facets(); f++ )
         {
@@ -277,8 +275,7 @@ namespace
         return options;
     }
 
-    Case make_case(
-        const std::string& shape, const BoxModelOptions& options, double size )
+    Case make_case( const std::string& shape, const BoxModelOptions& options, double size )
     {
         return { absl::StrCat( shape, "/cells:", options.cell_size, "/size:", size ), options,
             size };
@@ -304,13 +301,13 @@ namespace
         for( const auto& n : std::vector< std::array< index_t, 3 > >{
                  { { 8, 8, 8 } }, { { 8, 8, 9 } }, { { 9, 9, 9 } } } )
         {
-            result.push_back( make_case( absl::StrCat( "box/", n[0] * 0.5, "x", n[1] * 0.5, "x",
-                                             n[2] * 0.5 ),
-                box( n, 0.5 ), 1. ) );
+            result.push_back(
+                make_case( absl::StrCat( "box/", n[0] * 0.5, "x", n[1] * 0.5, "x", n[2] * 0.5 ),
+                    box( n, 0.5 ), 1. ) );
         }
         // Cylinders about z: diameter and height 4 (on two meshes), then 3.5.
-        for( const auto& cylinder : std::vector< std::pair< double, index_t > >{
-                 { 0.25, 16 }, { 0.5, 8 }, { 0.25, 14 } } )
+        for( const auto& cylinder :
+            std::vector< std::pair< double, index_t > >{ { 0.25, 16 }, { 0.5, 8 }, { 0.25, 14 } } )
         {
             const auto n = cylinder.second;
             auto options = box( { { n, n, n } }, cylinder.first );
@@ -352,8 +349,8 @@ int main( int argc, char** argv )
 {
     for( const auto& test : cases() )
     {
-        benchmark::RegisterBenchmark( test.name.c_str(),
-            [test]( benchmark::State& state ) { extract( state, test ); } )
+        benchmark::RegisterBenchmark(
+            test.name.c_str(), [test]( benchmark::State& state ) { extract( state, test ); } )
             ->Unit( benchmark::kMillisecond )
             ->Iterations( 1 );
     }

@@ -67,7 +67,8 @@ namespace
                 }
                 constraints.add_value_constraint( point, smooth( point ), 1. );
             }
-            auto start = ostrel::RegularGridScalarFunction< dimension >::create( *grid, "start", 0. );
+            auto start =
+                ostrel::RegularGridScalarFunction< dimension >::create( *grid, "start", 0. );
             for( index_t v = 0; v < grid->nb_vertices(); v++ )
             {
                 start.set_value( v, smooth( grid->point( v ) ) );
@@ -103,8 +104,7 @@ namespace
                 computer->use_scalar_function_preconditioning( "start" );
             }
             const auto name = absl::StrCat( "result ", run++ );
-            benchmark::DoNotOptimize(
-                computer->compute_scalar_function( name ).value( 0 ) );
+            benchmark::DoNotOptimize( computer->compute_scalar_function( name ).value( 0 ) );
             iterations = computer->nb_iterations();
             nb_entries = computer->matrix().nonZeros();
             state.PauseTiming();

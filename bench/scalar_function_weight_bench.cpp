@@ -69,7 +69,7 @@ namespace
         for( local_index_t corner = 0; corner < ( 1u << dimension ); corner++ )
         {
             value += ostrel::detail::shape_function_value( grid, cell, corner, point )
-                     * function.value( grid.cell_vertex( cell, corner ) );
+                * function.value( grid.cell_vertex( cell, corner ) );
         }
         return value;
     }
@@ -115,7 +115,7 @@ namespace
         {
             const auto error =
                 std::fabs( interpolated( *grid, function, constraints.value_constraint_point( k ) )
-                           - constraints.value_constraint_value( k ) );
+                    - constraints.value_constraint_value( k ) );
             max_error = std::max( max_error, error );
             sum_error += error;
         }
@@ -179,9 +179,9 @@ int main( int argc, char** argv )
 {
     for( const auto& test : cases() )
     {
-        const auto name = absl::StrCat( "fit/", test.dimension, "D/", test.type_name, "/",
-            test.resolution, "/side:", test.side, "/samples:", test.nb_samples,
-            "/weight:", test.weight );
+        const auto name =
+            absl::StrCat( "fit/", test.dimension, "D/", test.type_name, "/", test.resolution,
+                "/side:", test.side, "/samples:", test.nb_samples, "/weight:", test.weight );
         benchmark::RegisterBenchmark( name.c_str(),
             [test]( benchmark::State& state ) {
                 if( test.dimension == 2 )

@@ -25,8 +25,7 @@ namespace
     class BoxModelBuilder
     {
     public:
-        BoxModelBuilder(
-            const GridPoint& nb_cells, double cell_size, const PointPlacement& place )
+        BoxModelBuilder( const GridPoint& nb_cells, double cell_size, const PointPlacement& place )
             : nb_cells_( nb_cells ), cell_size_( cell_size ), place_( place ), builder_( brep_ )
         {
             builder_.create_unique_vertices(
@@ -89,10 +88,10 @@ namespace
 
         ostrel::Point3D position( const GridPoint& point ) const
         {
-            return place_( ostrel::Point3D{ { static_cast< double >( point[0] ),
-                               static_cast< double >( point[1] ),
-                               static_cast< double >( point[2] ) } }
-                           * cell_size_ );
+            return place_(
+                ostrel::Point3D{ { static_cast< double >( point[0] ),
+                    static_cast< double >( point[1] ), static_cast< double >( point[2] ) } }
+                * cell_size_ );
         }
 
         void link( const ostrel::ComponentID& component, const std::vector< GridPoint >& points )
@@ -124,9 +123,8 @@ namespace
             }
             // Axis orders of the paths: three even permutations, then three odd ones,
             // whose last two vertices are swapped to keep every tetrahedron positive.
-            static constexpr std::array< GridPoint, 6 > orders{ { { { 0, 1, 2 } },
-                { { 1, 2, 0 } }, { { 2, 0, 1 } }, { { 0, 2, 1 } }, { { 2, 1, 0 } },
-                { { 1, 0, 2 } } } };
+            static constexpr std::array< GridPoint, 6 > orders{ { { { 0, 1, 2 } }, { { 1, 2, 0 } },
+                { { 2, 0, 1 } }, { { 0, 2, 1 } }, { { 2, 1, 0 } }, { { 1, 0, 2 } } } };
             builder->reserve_tetrahedra( 6 * nb_cells_[0] * nb_cells_[1] * nb_cells_[2] );
             for( index_t k = 0; k < nb_cells_[2]; k++ )
             {
@@ -260,8 +258,8 @@ ostrel::Point3D RigidMotion::operator()( const ostrel::Point3D& point ) const
     const auto k = axis.normalize();
     const ostrel::Vector3D v{ point };
     const auto cosine = std::cos( angle );
-    const auto rotated = v * cosine + k.cross( v ) * std::sin( angle )
-                         + k * ( k.dot( v ) * ( 1. - cosine ) );
+    const auto rotated =
+        v * cosine + k.cross( v ) * std::sin( angle ) + k * ( k.dot( v ) * ( 1. - cosine ) );
     return rotated + translation;
 }
 

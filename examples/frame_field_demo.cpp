@@ -143,9 +143,9 @@ namespace
 
         ostrel::Timer timer;
         ostrel::FrameField frame_field{ brep };
-        std::cout << "  frame field:       " << frame_field.solid().nb_vertices()
-                  << " vertices, " << frame_field.solid().nb_polyhedra() << " tetrahedra, in "
-                  << timer.duration() << "\n";
+        std::cout << "  frame field:       " << frame_field.solid().nb_vertices() << " vertices, "
+                  << frame_field.solid().nb_polyhedra() << " tetrahedra, in " << timer.duration()
+                  << "\n";
 
         timer.reset();
         ostrel::FrameFieldSmoother{ frame_field }.initialize_frame_field();
@@ -170,12 +170,14 @@ namespace
         std::cout << "  integer grid (each item found once per element that reaches it):\n";
         timer.reset();
         const auto points = parameterization.extract_points();
-        print_extraction( "points", points, timer.duration(), size,
+        print_extraction(
+            "points", points, timer.duration(), size,
             []( const ostrel::PointSet3D& mesh ) { return mesh.nb_vertices(); },
             []( const ostrel::PointSet3D& mesh, index_t v ) { return mesh.point( v ); } );
         timer.reset();
         const auto edges = parameterization.extract_edges();
-        print_extraction( "edges", edges, timer.duration(), size,
+        print_extraction(
+            "edges", edges, timer.duration(), size,
             []( const ostrel::EdgedCurve3D& mesh ) { return mesh.nb_edges(); },
             []( const ostrel::EdgedCurve3D& mesh, index_t e ) {
                 const auto& ends = mesh.edge_vertices( e );
@@ -183,14 +185,16 @@ namespace
             } );
         timer.reset();
         const auto quadrangles = parameterization.extract_quadrangles();
-        print_extraction( "quadrangles", quadrangles, timer.duration(), size,
+        print_extraction(
+            "quadrangles", quadrangles, timer.duration(), size,
             []( const ostrel::PolygonalSurface3D& mesh ) { return mesh.nb_polygons(); },
             []( const ostrel::PolygonalSurface3D& mesh, index_t q ) {
                 return mesh.polygon_barycenter( q );
             } );
         timer.reset();
         const auto hexahedra = parameterization.extract_hexahedra();
-        print_extraction( "hexahedra", hexahedra, timer.duration(), size,
+        print_extraction(
+            "hexahedra", hexahedra, timer.duration(), size,
             []( const ostrel::HybridSolid3D& mesh ) { return mesh.nb_polyhedra(); },
             []( const ostrel::HybridSolid3D& mesh, index_t h ) {
                 return mesh.polyhedron_barycenter( h );

@@ -26,7 +26,7 @@ namespace
     double smooth_function( const ostrel::Point3D& p )
     {
         return std::sin( 2. * p.value( 0 ) ) * std::cos( p.value( 1 ) )
-               + 0.5 * p.value( 2 ) * p.value( 2 );
+            + 0.5 * p.value( 2 ) * p.value( 2 );
     }
 
     // The function's trilinear interpolation at a point of the grid, in the first cell that
@@ -109,15 +109,14 @@ void run_scalar_function_demo()
         {
             const auto error =
                 std::fabs( interpolate( function, constraints.value_constraint_point( k ) )
-                           - constraints.value_constraint_value( k ) );
+                    - constraints.value_constraint_value( k ) );
             sum_squares += error * error;
             max_error = std::max( max_error, error );
         }
-        std::cout << std::left << std::setw( 26 ) << kind.second << std::right
-                  << std::setw( 10 ) << elapsed << std::scientific << std::setprecision( 3 )
-                  << std::setw( 16 ) << std::sqrt( sum_squares / nb_constraints )
-                  << std::setw( 16 ) << max_error << std::defaultfloat << std::setprecision( 6 )
-                  << "\n";
+        std::cout << std::left << std::setw( 26 ) << kind.second << std::right << std::setw( 10 )
+                  << elapsed << std::scientific << std::setprecision( 3 ) << std::setw( 16 )
+                  << std::sqrt( sum_squares / nb_constraints ) << std::setw( 16 ) << max_error
+                  << std::defaultfloat << std::setprecision( 6 ) << "\n";
     }
     ostrel::Logger::set_level( ostrel::Logger::Level::info );
 }

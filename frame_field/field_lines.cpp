@@ -50,8 +50,7 @@ namespace ostrel
               solid_( frame_field.solid() ),
               search_( solid_points( solid_ ) ),
               distances_( solid_.nb_vertices(),
-                  { { std::numeric_limits< double >::max(),
-                      std::numeric_limits< double >::max(),
+                  { { std::numeric_limits< double >::max(), std::numeric_limits< double >::max(),
                       std::numeric_limits< double >::max() } } )
         {
             for( index_t t = 0; t < solid_.nb_polyhedra(); t++ )
@@ -136,8 +135,8 @@ namespace ostrel
         {
             const auto last = line.back();
             const auto& frame = frame_field_.frame( last.vertex );
-            const auto step = frame.direction( last.axis ) * step_
-                              * static_cast< double >( last.sign );
+            const auto step =
+                frame.direction( last.axis ) * step_ * static_cast< double >( last.sign );
             const auto position = last.position + step;
             const auto nearest = search_.closest_neighbor( position );
             const detail::FrameMatching matching{ frame, frame_field_.frame( nearest ) };

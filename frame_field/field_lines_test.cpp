@@ -146,8 +146,7 @@ namespace
 
     TEST( FieldLines, FollowTheSmoothedFramesOfATurnedBox )
     {
-        const auto transform =
-            RigidTransform::rotation_about_axis( Vector3D{ { 1, -1, 2 } }, 0.8 );
+        const auto transform = RigidTransform::rotation_about_axis( Vector3D{ { 1, -1, 2 } }, 0.8 );
         auto model = box_model( 14, transform );
         FrameField frame_field{ model.brep };
         ostrel::FrameFieldSmoother{ frame_field }.initialize_frame_field();
@@ -200,8 +199,7 @@ namespace
             std::string message;
         };
         const std::vector< Case > cases{
-            { 1, Vector3D{},
-                "[Point::operator/] Cannot divide Point by something close to zero" },
+            { 1, Vector3D{}, "[Point::operator/] Cannot divide Point by something close to zero" },
             { 0, Vector3D{ { 0, std::nan( "" ), 0 } },
                 "[NNSearch::closest_neighbor] No point at a finite distance" },
         };

@@ -137,8 +137,7 @@ namespace ostrel
             modifier.clean();
         }
 
-        void split_block_corner_edges(
-            BRepGeometricModifier& modifier, const Block3D& block ) const
+        void split_block_corner_edges( BRepGeometricModifier& modifier, const Block3D& block ) const
         {
             const auto id = block.component_id();
             const auto& mesh = block.get_mesh();

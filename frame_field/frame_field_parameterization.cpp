@@ -65,8 +65,7 @@ namespace ostrel
 
         void FrameFieldParameterizationImpl::delete_singularity_attribute()
         {
-            delete_component_attribute(
-                brep, parameterization_singularities_attribute_name, true );
+            delete_component_attribute( brep, parameterization_singularities_attribute_name, true );
         }
     } // namespace detail
 
@@ -98,25 +97,25 @@ namespace ostrel
     }
 
     absl::flat_hash_map< uuid, std::unique_ptr< PointSet3D > >
-        FrameFieldParameterization::extract_points() const
+    FrameFieldParameterization::extract_points() const
     {
         return impl_->extract_points();
     }
 
     absl::flat_hash_map< uuid, std::unique_ptr< EdgedCurve3D > >
-        FrameFieldParameterization::extract_edges() const
+    FrameFieldParameterization::extract_edges() const
     {
         return impl_->extract_edges();
     }
 
     absl::flat_hash_map< uuid, std::unique_ptr< PolygonalSurface3D > >
-        FrameFieldParameterization::extract_quadrangles() const
+    FrameFieldParameterization::extract_quadrangles() const
     {
         return impl_->extract_quadrangles();
     }
 
     absl::flat_hash_map< uuid, std::unique_ptr< HybridSolid3D > >
-        FrameFieldParameterization::extract_hexahedra() const
+    FrameFieldParameterization::extract_hexahedra() const
     {
         return impl_->extract_hexahedra();
     }

@@ -44,8 +44,7 @@ namespace
     {
         return mesh.vertex_attribute_manager()
             .find_or_create_attribute< VariableAttribute, index_t >(
-                FrameFieldParameterization::mesh_element_attribute_name, NO_ID,
-                AttributeFlags{} );
+                FrameFieldParameterization::mesh_element_attribute_name, NO_ID, AttributeFlags{} );
     }
 
     // Attributes removed from a mesh (delete_attributes) no longer follow its elements; if
@@ -56,7 +55,7 @@ namespace
         index_t nb_flag_elements )
     {
         return attributes.corners->nb_elements() >= nb_corner_elements
-               && attributes.singularities->nb_elements() >= nb_flag_elements;
+            && attributes.singularities->nb_elements() >= nb_flag_elements;
     }
 
     template < typename Kind >
@@ -146,9 +145,7 @@ namespace
         using Mesh = TetrahedralSolid3D;
         using Output = HybridSolid3D;
         using Builder = HybridSolidBuilder3D;
-        static constexpr const char* message{
-            "[FrameFieldParameterization] Extracting hexahedra"
-        };
+        static constexpr const char* message{ "[FrameFieldParameterization] Extracting hexahedra" };
 
         // Throws std::bad_cast for a Block that is not tetrahedral.
         static const Mesh& mesh( const Component& block )
@@ -165,8 +162,7 @@ namespace
         static bool covers(
             const Mesh& mesh, const detail::ParameterizationAttributes< dimension >& attributes )
         {
-            return covers_elements(
-                attributes, nb_elements( mesh ), mesh.facets().nb_facets() );
+            return covers_elements( attributes, nb_elements( mesh ), mesh.facets().nb_facets() );
         }
 
         // The cell's corner order is the hexahedron's local vertex order.
@@ -229,7 +225,7 @@ namespace
 namespace ostrel
 {
     absl::flat_hash_map< uuid, std::unique_ptr< PointSet3D > >
-        detail::FrameFieldParameterizationImpl::extract_points() const
+    detail::FrameFieldParameterizationImpl::extract_points() const
     {
         Logger::log_trace( "[FrameFieldParameterization] Extracting points" );
         absl::flat_hash_map< uuid, std::unique_ptr< PointSet3D > > result;
@@ -243,8 +239,7 @@ namespace ostrel
             const auto element_attribute = create_element_attribute( *output );
             for( index_t tetrahedron = 0; tetrahedron < mesh.nb_polyhedra(); tetrahedron++ )
             {
-                if( detail::has_singular_facet(
-                        mesh, *attributes.singularities, tetrahedron ) )
+                if( detail::has_singular_facet( mesh, *attributes.singularities, tetrahedron ) )
                 {
                     continue;
                 }
@@ -263,20 +258,19 @@ namespace ostrel
     }
 
     absl::flat_hash_map< uuid, std::unique_ptr< EdgedCurve3D > >
-        detail::FrameFieldParameterizationImpl::extract_edges() const
+    detail::FrameFieldParameterizationImpl::extract_edges() const
     {
         return extract_cells< LineCells >( brep.lines(), line_attributes );
     }
 
     absl::flat_hash_map< uuid, std::unique_ptr< PolygonalSurface3D > >
-        detail::FrameFieldParameterizationImpl::extract_quadrangles() const
+    detail::FrameFieldParameterizationImpl::extract_quadrangles() const
     {
-        return extract_cells< TriangleCells >(
-            brep.surfaces(), surface_attributes );
+        return extract_cells< TriangleCells >( brep.surfaces(), surface_attributes );
     }
 
     absl::flat_hash_map< uuid, std::unique_ptr< HybridSolid3D > >
-        detail::FrameFieldParameterizationImpl::extract_hexahedra() const
+    detail::FrameFieldParameterizationImpl::extract_hexahedra() const
     {
         return extract_cells< TetrahedronCells >( brep.blocks(), block_attributes );
     }

@@ -186,10 +186,8 @@ namespace
     // Every vertex carries the element of the component mesh it lies in (or on); the
     // distance gives how far a point is from an element.
     template < typename Mesh, typename Distance >
-    void expect_vertices_in_their_elements( const Mesh& mesh,
-        index_t nb_component_elements,
-        double size,
-        Distance distance )
+    void expect_vertices_in_their_elements(
+        const Mesh& mesh, index_t nb_component_elements, double size, Distance distance )
     {
         const auto elements = element_attribute( mesh );
         ASSERT_TRUE( elements );
@@ -221,19 +219,18 @@ namespace
         for( const auto& block : brep.blocks() )
         {
             const auto& solid = *hexahedra.at( block.id() );
-            const auto& tetrahedra =
-                dynamic_cast< const TetrahedralSolid3D& >( block.get_mesh() );
+            const auto& tetrahedra = dynamic_cast< const TetrahedralSolid3D& >( block.get_mesh() );
             expect_fresh_vertices( solid.nb_vertices(), solid.nb_polyhedra(), 8,
                 [&solid]( index_t h, local_index_t k ) {
                     return solid.polyhedron_vertex( { h, k } );
                 } );
-            expect_vertices_in_their_elements( solid, tetrahedra.nb_polyhedra(), grid.size(),
-                tetrahedron_distance( tetrahedra ) );
+            expect_vertices_in_their_elements(
+                solid, tetrahedra.nb_polyhedra(), grid.size(), tetrahedron_distance( tetrahedra ) );
             // Corner k lies at corner 0 plus the edges from corner 0 (to corners 1, 3 and 4)
             // that its bits select: the lower face counter-clockwise, then the upper face.
             constexpr std::array< std::array< long, 3 >, 8 > bits{ { { { 0, 0, 0 } },
-                { { 1, 0, 0 } }, { { 1, 1, 0 } }, { { 0, 1, 0 } }, { { 0, 0, 1 } },
-                { { 1, 0, 1 } }, { { 1, 1, 1 } }, { { 0, 1, 1 } } } };
+                { { 1, 0, 0 } }, { { 1, 1, 0 } }, { { 0, 1, 0 } }, { { 0, 0, 1 } }, { { 1, 0, 1 } },
+                { { 1, 1, 1 } }, { { 0, 1, 1 } } } };
             std::set< GridKey > cells;
             for( index_t h = 0; h < solid.nb_polyhedra(); h++ )
             {
@@ -263,9 +260,9 @@ namespace
                 {
                     for( local_index_t d = 0; d < 3; d++ )
                     {
-                        ASSERT_EQ( keys[k][d], keys[0][d] + bits[k][0] * edges[0][d]
-                                                   + bits[k][1] * edges[1][d]
-                                                   + bits[k][2] * edges[2][d] )
+                        ASSERT_EQ( keys[k][d],
+                            keys[0][d] + bits[k][0] * edges[0][d] + bits[k][1] * edges[1][d]
+                                + bits[k][2] * edges[2][d] )
                             << "hexahedron " << h << " corner " << static_cast< int >( k );
                     }
                 }
@@ -363,8 +360,8 @@ namespace
             SCOPED_TRACE( "Line " + std::to_string( index - 1 ) );
             const auto& curve = *curves.at( line.id() );
             const auto& edges = line.mesh();
-            expect_fresh_vertices( curve.nb_vertices(), curve.nb_edges(), 2,
-                [&curve]( index_t e, local_index_t k ) {
+            expect_fresh_vertices(
+                curve.nb_vertices(), curve.nb_edges(), 2, [&curve]( index_t e, local_index_t k ) {
                     return curve.edge_vertex( { e, k } );
                 } );
             expect_vertices_in_their_elements( curve, edges.nb_edges(), grid.size(),
@@ -388,11 +385,10 @@ namespace
             std::set< GridKey > segments;
             for( index_t e = 0; e < curve.nb_edges(); e++ )
             {
-                const std::vector< GridKey > keys{ grid.key( curve.point( curve.edge_vertex(
-                                                       { e, 0 } ) ) ),
+                const std::vector< GridKey > keys{ grid.key( curve.point(
+                                                       curve.edge_vertex( { e, 0 } ) ) ),
                     grid.key( curve.point( curve.edge_vertex( { e, 1 } ) ) ) };
-                ASSERT_EQ( step_axis( difference( keys[1], keys[0] ) ), axis )
-                    << "segment " << e;
+                ASSERT_EQ( step_axis( difference( keys[1], keys[0] ) ), axis ) << "segment " << e;
                 if( axes_in_order )
                 {
                     ASSERT_EQ( difference( keys[1], keys[0] )[axis], 1 ) << "segment " << e;
@@ -403,9 +399,8 @@ namespace
         }
     }
 
-    void expect_points( const BRep& brep,
-        const FrameFieldParameterization& parameterization,
-        Grid& grid )
+    void expect_points(
+        const BRep& brep, const FrameFieldParameterization& parameterization, Grid& grid )
     {
         const auto point_sets = parameterization.extract_points();
         ASSERT_EQ( point_sets.size(), brep.nb_blocks() );
@@ -413,8 +408,7 @@ namespace
         for( const auto& block : brep.blocks() )
         {
             const auto& points = *point_sets.at( block.id() );
-            const auto& tetrahedra =
-                dynamic_cast< const TetrahedralSolid3D& >( block.get_mesh() );
+            const auto& tetrahedra = dynamic_cast< const TetrahedralSolid3D& >( block.get_mesh() );
             expect_vertices_in_their_elements( points, tetrahedra.nb_polyhedra(), grid.size(),
                 tetrahedron_distance( tetrahedra ) );
             std::set< GridKey > keys;
@@ -485,8 +479,7 @@ namespace
             }
             {
                 SCOPED_TRACE( "quadrangles" );
-                expect_quadrangles(
-                    model.brep, parameterization, grid, grid_case.axes_in_order );
+                expect_quadrangles( model.brep, parameterization, grid, grid_case.axes_in_order );
             }
             {
                 SCOPED_TRACE( "segments" );
@@ -526,7 +519,7 @@ namespace
                     const auto v2 = face.polygon_vertex( { p, 2 } );
                     const auto centre = ( face.point( face.polygon_vertex( { p, 0 } ) )
                                             + face.point( v1 ) + face.point( v2 ) )
-                                        / 3.;
+                        / 3.;
                     if( centre.value( 0 ) < 1. )
                     {
                         face_builder->set_polygon_vertex( { p, 1 }, v2 );
@@ -565,8 +558,8 @@ namespace
         parameterization.compute_parameterization( 1. );
         const auto& block = model.brep.block( model.blocks[0] );
         const auto nb_tetrahedra = block.get_mesh().nb_polyhedra();
-        EXPECT_EQ( parameterization.extract_hexahedra().at( block.id() )->nb_polyhedra(),
-            nb_tetrahedra );
+        EXPECT_EQ(
+            parameterization.extract_hexahedra().at( block.id() )->nb_polyhedra(), nb_tetrahedra );
         EXPECT_EQ(
             parameterization.extract_points().at( block.id() )->nb_vertices(), 4 * nb_tetrahedra );
         const auto quadrangles = parameterization.extract_quadrangles();
@@ -622,13 +615,21 @@ namespace
         parameterization.compute_parameterization( 1. );
         const std::vector< std::pair< std::string, std::function< std::size_t() > > > cases{
             { "[FrameFieldParameterization] Extracting points",
-                [&] { return parameterization.extract_points().size(); } },
+                [&] {
+                    return parameterization.extract_points().size();
+                } },
             { "[FrameFieldParameterization] Extracting edges",
-                [&] { return parameterization.extract_edges().size(); } },
+                [&] {
+                    return parameterization.extract_edges().size();
+                } },
             { "[FrameFieldParameterization] Extracting quadrangles",
-                [&] { return parameterization.extract_quadrangles().size(); } },
+                [&] {
+                    return parameterization.extract_quadrangles().size();
+                } },
             { "[FrameFieldParameterization] Extracting hexahedra",
-                [&] { return parameterization.extract_hexahedra().size(); } },
+                [&] {
+                    return parameterization.extract_hexahedra().size();
+                } },
         };
         for( const auto& extraction : cases )
         {
@@ -652,8 +653,7 @@ namespace
         {
             parameterization.compute_parameterization( 1. );
             const auto& block = model.brep.block( model.blocks[0] );
-            const auto& attributes =
-                parameterization.block_attributes.at( block.id() );
+            const auto& attributes = parameterization.block_attributes.at( block.id() );
             const Point3D aside{ { 0.3, 0.3, 0.3 } };
             attributes.corners->set_value( 0, corners );
             for( index_t t = 1; t < block.get_mesh().nb_polyhedra(); t++ )
@@ -710,14 +710,18 @@ namespace
         constexpr double nan = std::numeric_limits< double >::quiet_NaN();
         constexpr double inf = std::numeric_limits< double >::infinity();
         const std::vector< std::pair< std::string, std::array< Point3D, 4 > > > cases{
-            { "not a number", { { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, nan, 0 } },
-                                  Point3D{ { 0, 1, 0 } }, Point3D{ { 0, 0, 1 } } } } },
-            { "infinite", { { Point3D{ { 0, 0, -inf } }, Point3D{ { 1, 0, 0 } },
-                              Point3D{ { 0, 1, 0 } }, Point3D{ { 0, 0, 1 } } } } },
-            { "too many candidates", { { Point3D{ { 0, 0, 0 } }, Point3D{ { 1e6, 0, 0 } },
-                                         Point3D{ { 0, 1e6, 0 } }, Point3D{ { 0, 0, 1e6 } } } } },
-            { "beyond whole doubles", { { Point3D{ { 1e300, 0, 0 } }, Point3D{ { 1, 0, 0 } },
-                                          Point3D{ { 0, 1, 0 } }, Point3D{ { 0, 0, 1 } } } } },
+            { "not a number",
+                { { Point3D{ { 0, 0, 0 } }, Point3D{ { 1, nan, 0 } }, Point3D{ { 0, 1, 0 } },
+                    Point3D{ { 0, 0, 1 } } } } },
+            { "infinite",
+                { { Point3D{ { 0, 0, -inf } }, Point3D{ { 1, 0, 0 } }, Point3D{ { 0, 1, 0 } },
+                    Point3D{ { 0, 0, 1 } } } } },
+            { "too many candidates",
+                { { Point3D{ { 0, 0, 0 } }, Point3D{ { 1e6, 0, 0 } }, Point3D{ { 0, 1e6, 0 } },
+                    Point3D{ { 0, 0, 1e6 } } } } },
+            { "beyond whole doubles",
+                { { Point3D{ { 1e300, 0, 0 } }, Point3D{ { 1, 0, 0 } }, Point3D{ { 0, 1, 0 } },
+                    Point3D{ { 0, 0, 1 } } } } },
         };
         for( const auto& corners : cases )
         {
@@ -816,13 +820,11 @@ namespace
         // A facet of the middle cell's first tetrahedron: only cubes whose searches keep
         // clear of its two tetrahedra survive, the middle cube not among them.
         const index_t middle_cell{ 1 + 3 * ( 1 + 3 * 1 ) };
-        const auto facet = mesh.facets()
-                               .facet_from_vertices(
-                                   mesh.polyhedron_facet_vertices( { 6 * middle_cell, 0 } ) )
-                               .value();
-        parameterization
-            .block_attributes.at( block.id() )
-            .singularities->set_value( facet, true );
+        const auto facet =
+            mesh.facets()
+                .facet_from_vertices( mesh.polyhedron_facet_vertices( { 6 * middle_cell, 0 } ) )
+                .value();
+        parameterization.block_attributes.at( block.id() ).singularities->set_value( facet, true );
         const auto cells = count_cells();
         EXPECT_LT( cells.size(), 27u );
         EXPECT_EQ( cells.count( { { 1, 1, 1 } } ), 0u );
@@ -849,17 +851,27 @@ namespace
     std::vector< std::pair< std::string, Extraction > > extractions()
     {
         return {
-            { "points", []( const FrameFieldParameterization& p ) { p.extract_points(); } },
-            { "edges", []( const FrameFieldParameterization& p ) { p.extract_edges(); } },
+            { "points",
+                []( const FrameFieldParameterization& p ) {
+                    p.extract_points();
+                } },
+            { "edges",
+                []( const FrameFieldParameterization& p ) {
+                    p.extract_edges();
+                } },
             { "quadrangles",
-                []( const FrameFieldParameterization& p ) { p.extract_quadrangles(); } },
+                []( const FrameFieldParameterization& p ) {
+                    p.extract_quadrangles();
+                } },
             { "hexahedra",
-                []( const FrameFieldParameterization& p ) { p.extract_hexahedra(); } },
+                []( const FrameFieldParameterization& p ) {
+                    p.extract_hexahedra();
+                } },
         };
     }
 
-    void expect_missing_entry( const Extraction& extraction,
-        const FrameFieldParameterization& parameterization )
+    void expect_missing_entry(
+        const Extraction& extraction, const FrameFieldParameterization& parameterization )
     {
         try
         {
@@ -927,8 +939,7 @@ namespace
         FrameFieldParameterization parameterization{ frame_field };
         EXPECT_TRUE( parameterization.extract_edges().empty() );
         EXPECT_TRUE( parameterization.extract_quadrangles().empty() );
-        expect_missing_entry(
-            []( const FrameFieldParameterization& p ) { p.extract_hexahedra(); },
+        expect_missing_entry( []( const FrameFieldParameterization& p ) { p.extract_hexahedra(); },
             parameterization );
         parameterization.compute_parameterization( 1. );
         EXPECT_TRUE( parameterization.extract_edges().empty() );

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <stdexcept>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,8 +73,8 @@ namespace
             }
             for( index_t t = 0; t < mesh.nb_polyhedra(); t++ )
             {
-                ASSERT_LT( fixtures::chart_error(
-                               brep, block, frame_field, corners->value( t ), t, size ),
+                ASSERT_LT(
+                    fixtures::chart_error( brep, block, frame_field, corners->value( t ), t, size ),
                     CHART_TOLERANCE )
                     << "tetrahedron " << t;
             }
@@ -95,8 +95,7 @@ namespace
                     const auto l = static_cast< local_index_t >( ( k + 1 ) % 3 );
                     const Vector3D in_space{ mesh.point( mesh.polygon_vertex( { p, k } ) ),
                         mesh.point( mesh.polygon_vertex( { p, l } ) ) };
-                    const Vector2D in_parameters{ corners->value( p )[k],
-                        corners->value( p )[l] };
+                    const Vector2D in_parameters{ corners->value( p )[k], corners->value( p )[l] };
                     ASSERT_NEAR(
                         in_parameters.length(), in_space.length() / size, CHART_TOLERANCE );
                 }
@@ -116,7 +115,7 @@ namespace
                 const Vector3D in_space{ mesh.point( mesh.edge_vertex( { e, 0 } ) ),
                     mesh.point( mesh.edge_vertex( { e, 1 } ) ) };
                 ASSERT_NEAR( std::fabs( corners->value( e )[1].value( 0 )
-                                        - corners->value( e )[0].value( 0 ) ),
+                                 - corners->value( e )[0].value( 0 ) ),
                     in_space.length() / size, CHART_TOLERANCE );
             }
         }
@@ -135,8 +134,7 @@ namespace
     // the parameterization follows the frames, and the positions up to whole shifts.
     TEST( FrameFieldParameterization, FollowsTheFramesOfABox )
     {
-        const auto turn =
-            RigidTransform::rotation_about_axis( Vector3D{ { 1, 2, 3 } }, 0.7 );
+        const auto turn = RigidTransform::rotation_about_axis( Vector3D{ { 1, 2, 3 } }, 0.7 );
         const std::vector< BoxCase > cases{
             { "identity frames", RigidTransform{}, false, 0 },
             { "permuted frames", RigidTransform{}, false, 3 },
@@ -218,12 +216,12 @@ namespace
             for( local_index_t i = 0; i < 3; i++ )
             {
                 const auto shift = smoothed_corners->value( t )[0].value( i )
-                                   - identity_corners->value( t )[0].value( i );
+                    - identity_corners->value( t )[0].value( i );
                 EXPECT_NEAR( shift, std::round( shift ), CHART_TOLERANCE );
                 for( local_index_t k = 1; k < 4; k++ )
                 {
                     EXPECT_NEAR( smoothed_corners->value( t )[k].value( i )
-                                     - identity_corners->value( t )[k].value( i ),
+                            - identity_corners->value( t )[k].value( i ),
                         shift, CHART_TOLERANCE )
                         << "tetrahedron " << t;
                 }
@@ -268,8 +266,10 @@ namespace
         ASSERT_EQ( parameterization.line_attributes.size(), model.lines.size() );
         for( const auto& block : model.brep.blocks() )
         {
-            EXPECT_EQ( parameterization.block_attributes.at( block.id() ).corners, block_corners( block ) );
-            EXPECT_EQ( parameterization.block_attributes.at( block.id() ).singularities, block_flags( block ) );
+            EXPECT_EQ( parameterization.block_attributes.at( block.id() ).corners,
+                block_corners( block ) );
+            EXPECT_EQ( parameterization.block_attributes.at( block.id() ).singularities,
+                block_flags( block ) );
         }
         for( const auto& surface : model.brep.surfaces() )
         {
@@ -289,8 +289,7 @@ namespace
     {
         // The smallest subnormal size has no finite inverse: as good as zero.
         const std::vector< double > sizes{ 0., -0., -1.,
-            std::numeric_limits< double >::denorm_min(),
-            std::numeric_limits< double >::infinity(),
+            std::numeric_limits< double >::denorm_min(), std::numeric_limits< double >::infinity(),
             -std::numeric_limits< double >::infinity(),
             std::numeric_limits< double >::quiet_NaN() };
         auto model = fixtures::parameterization_box( { { 2, 2, 2 } }, 1. );
@@ -399,7 +398,8 @@ namespace
         parameterization.compute_parameterization( 1. );
         for( const auto& surface : model.brep.surfaces() )
         {
-            const auto& flags = *parameterization.surface_attributes.at( surface.id() ).singularities;
+            const auto& flags =
+                *parameterization.surface_attributes.at( surface.id() ).singularities;
             for( index_t p = 0; p < surface.get_mesh().nb_polygons(); p++ )
             {
                 ASSERT_FALSE( flags.value( p ) ) << "Surface triangle " << p;
@@ -604,10 +604,8 @@ namespace
     TEST( FrameFieldParameterization, DeletesTheAttributesFromTheMeshesOnly )
     {
         const std::vector< DeleteCase > cases{
-            { "both", []( ParameterizationState& p ) { p.delete_attributes(); },
-                { false, false } },
-            { "corners",
-                []( ParameterizationState& p ) { p.delete_parameterization_attribute(); },
+            { "both", []( ParameterizationState& p ) { p.delete_attributes(); }, { false, false } },
+            { "corners", []( ParameterizationState& p ) { p.delete_parameterization_attribute(); },
                 { false, true } },
             { "flags", []( ParameterizationState& p ) { p.delete_singularity_attribute(); },
                 { true, false } },
@@ -768,11 +766,14 @@ namespace
 
         ParameterizationState parameterization{ frame_field };
         parameterization.compute_parameterization( 1. );
-        EXPECT_TRUE( parameterization.surface_attributes.at( surface_id ).singularities->value( 0 ) );
-        EXPECT_EQ( parameterization.surface_attributes.at( surface_id ).corners->value( 0 ), SurfaceCorners{} );
+        EXPECT_TRUE(
+            parameterization.surface_attributes.at( surface_id ).singularities->value( 0 ) );
+        EXPECT_EQ( parameterization.surface_attributes.at( surface_id ).corners->value( 0 ),
+            SurfaceCorners{} );
         EXPECT_TRUE( parameterization.line_attributes.at( line_id ).singularities->value( 0 ) );
         // The face's own triangle, on the Block, is regular.
-        EXPECT_FALSE( parameterization.surface_attributes.at( face.id() ).singularities->value( 0 ) );
+        EXPECT_FALSE(
+            parameterization.surface_attributes.at( face.id() ).singularities->value( 0 ) );
     }
 
     // An attribute of one of the names but of another type, held elsewhere, stops the
@@ -782,11 +783,10 @@ namespace
         auto model = fixtures::parameterization_box( { { 2, 2, 2 } }, 1. );
         const FrameField frame_field{ model.brep };
         const auto& surface = model.brep.surface( model.surfaces[2] );
-        const auto other =
-            surface.get_mesh()
-                .polygon_attribute_manager()
-                .find_or_create_attribute< VariableAttribute, double >(
-                    parameterization_corners_attribute_name, 0. );
+        const auto other = surface.get_mesh()
+                               .polygon_attribute_manager()
+                               .find_or_create_attribute< VariableAttribute, double >(
+                                   parameterization_corners_attribute_name, 0. );
         ParameterizationState parameterization{ frame_field };
         try
         {

@@ -116,8 +116,7 @@ namespace ostrel
             {
                 const auto& constraint = constraints_[c];
                 const auto angles = normal_alignment_angles( constraint.normal );
-                const auto rotation =
-                    harmonic_rotation( angles[0], angles[1], angles[2] );
+                const auto rotation = harmonic_rotation( angles[0], angles[1], angles[2] );
                 const HarmonicVector u0 = rotation * harmonic_e0;
                 const HarmonicVector u8 = rotation * harmonic_e8;
                 const HarmonicVector u4 = rotation * harmonic_e4;
@@ -140,8 +139,8 @@ namespace ostrel
             Eigen::LeastSquaresConjugateGradient< Eigen::SparseMatrix< double > > solver;
             solver.setTolerance( SOLVER_TOLERANCE );
             // Counted in 64 bits: the cap must not wrap on large solids.
-            solver.setMaxIterations( ITERATIONS_PER_VERTEX
-                                     * static_cast< Eigen::Index >( solid_.nb_vertices() ) );
+            solver.setMaxIterations(
+                ITERATIONS_PER_VERTEX * static_cast< Eigen::Index >( solid_.nb_vertices() ) );
             solver.compute( matrix_ );
             if( solver.info() != Eigen::Success )
             {
@@ -163,13 +162,12 @@ namespace ostrel
         {
             const auto nb_vertices = solid_.nb_vertices();
             std::vector< Frame3D > frames( nb_vertices );
-            parallel_for_vertices(
-                nb_vertices, [this, &frames]( index_t begin, index_t end ) {
-                    for( auto v = begin; v < end; v++ )
-                    {
-                        frames[v] = project_harmonic( solution_, v );
-                    }
-                } );
+            parallel_for_vertices( nb_vertices, [this, &frames]( index_t begin, index_t end ) {
+                for( auto v = begin; v < end; v++ )
+                {
+                    frames[v] = project_harmonic( solution_, v );
+                }
+            } );
             for( index_t v = 0; v < nb_vertices; v++ )
             {
                 frame_field_.set_frame( v, frames[v] );

@@ -79,8 +79,7 @@ namespace
             SmootherSteps smoother{ frame_field };
             smoother.initialize_frame_field();
             // One constraint per Surface vertex off the Lines: the face's inner grid.
-            EXPECT_EQ( smoother.constraints().size(),
-                6u * ( nb_cells - 1 ) * ( nb_cells - 1 ) );
+            EXPECT_EQ( smoother.constraints().size(), 6u * ( nb_cells - 1 ) * ( nb_cells - 1 ) );
             // The box's edge directions.
             Frame3D box_frame;
             for( local_index_t a = 0; a < 3; a++ )
@@ -93,8 +92,7 @@ namespace
                 EXPECT_LT( ostrel::fixtures::orthonormality_error( frame ), 1e-9 ) << v;
                 for( local_index_t d = 0; d < 3; d++ )
                 {
-                    EXPECT_GT( ostrel::fixtures::best_alignment(
-                                   box_frame, frame.direction( d ) ),
+                    EXPECT_GT( ostrel::fixtures::best_alignment( box_frame, frame.direction( d ) ),
                         1. - 1e-6 )
                         << v << " " << static_cast< int >( d );
                 }
@@ -104,8 +102,8 @@ namespace
 
     TEST( FrameFieldSmoother, TiltedBoxHasAnAxisAlongEveryConstrainedNormal )
     {
-        auto model = box_model( 3,
-            RigidTransform::rotation_about_axis( Vector3D{ { -2, 1, 0.5 } }, 2.3 ) );
+        auto model =
+            box_model( 3, RigidTransform::rotation_about_axis( Vector3D{ { -2, 1, 0.5 } }, 2.3 ) );
         FrameField frame_field{ model.brep };
         SmootherSteps smoother{ frame_field };
         smoother.initialize_frame_field();
@@ -137,8 +135,7 @@ namespace
         ASSERT_TRUE( solid.are_edges_enabled() );
         const auto nb_vertices = solid.nb_vertices();
         const auto nb_edges = solid.edges().nb_edges();
-        const auto nb_constraints =
-            static_cast< index_t >( smoother.constraints().size() );
+        const auto nb_constraints = static_cast< index_t >( smoother.constraints().size() );
         EXPECT_EQ( nb_vertices, 27u );
         EXPECT_EQ( nb_constraints, 6u );
         const auto& matrix = smoother.matrix();
@@ -189,8 +186,8 @@ namespace
             const auto nb_edges = solid.edges().nb_edges();
             const auto& constraints = smoother.constraints();
             const auto& matrix = smoother.matrix();
-            const auto rotation = ostrel::detail::harmonic_rotation(
-                c.angles[0], c.angles[1], c.angles[2] );
+            const auto rotation =
+                ostrel::detail::harmonic_rotation( c.angles[0], c.angles[1], c.angles[2] );
             const ostrel::detail::HarmonicVector u0 = rotation * ostrel::detail::harmonic_e0;
             const ostrel::detail::HarmonicVector u8 = rotation * ostrel::detail::harmonic_e8;
             const ostrel::detail::HarmonicVector u4 = rotation * ostrel::detail::harmonic_e4;
@@ -209,8 +206,8 @@ namespace
                     EXPECT_EQ( matrix.coeff( row, 9 * constraints[i].vertex + k ), 100. );
                     EXPECT_NEAR( matrix.coeff( row, free_column ), 100. * u0( k ), 1e-12 );
                     EXPECT_NEAR( matrix.coeff( row, free_column + 1 ), 100. * u8( k ), 1e-12 );
-                    EXPECT_NEAR( smoother.rhs()( row ),
-                        100. * ostrel::detail::sqrt_7_12 * u4( k ), 1e-12 );
+                    EXPECT_NEAR(
+                        smoother.rhs()( row ), 100. * ostrel::detail::sqrt_7_12 * u4( k ), 1e-12 );
                 }
             }
             EXPECT_EQ( nb_found, 1u );
@@ -219,8 +216,8 @@ namespace
 
     TEST( FrameFieldSmoother, SecondRunGivesTheSameFrames )
     {
-        auto model = box_model( 3,
-            RigidTransform::rotation_about_axis( Vector3D{ { 1, 1, 0 } }, 0.4 ) );
+        auto model =
+            box_model( 3, RigidTransform::rotation_about_axis( Vector3D{ { 1, 1, 0 } }, 0.4 ) );
         FrameField frame_field{ model.brep };
         SmootherSteps smoother{ frame_field };
         ostrel::Logger::Capture capture;
@@ -263,8 +260,8 @@ namespace
     // leaves the field as it was: collecting, assembling and solving write nothing.
     TEST( FrameFieldSmoother, StoresFramesOnlyAfterTheSolve )
     {
-        auto model = box_model( 3,
-            RigidTransform::rotation_about_axis( Vector3D{ { 0, 1, 1 } }, 0.3 ) );
+        auto model =
+            box_model( 3, RigidTransform::rotation_about_axis( Vector3D{ { 0, 1, 1 } }, 0.3 ) );
         FrameField frame_field{ model.brep };
         for( index_t v = 0; v < frame_field.solid().nb_vertices(); v += 2 )
         {

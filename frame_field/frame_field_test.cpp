@@ -113,8 +113,8 @@ namespace
             {
                 EXPECT_EQ( solid.polyhedron_vertex( { t, k } ),
                     model.brep.unique_vertex( { id, mesh.polyhedron_vertex( { t, k } ) } ) );
-                EXPECT_EQ( solid.polyhedron_adjacent( { t, k } ),
-                    mesh.polyhedron_adjacent( { t, k } ) );
+                EXPECT_EQ(
+                    solid.polyhedron_adjacent( { t, k } ), mesh.polyhedron_adjacent( { t, k } ) );
             }
         }
         EXPECT_TRUE( solid.vertex_attribute_manager().attribute_exists( "frame field" ) );
@@ -127,9 +127,9 @@ namespace
         FrameField frame_field{ model.brep };
         frame_field.set_frame( 5, tilted_frame() );
         EXPECT_EQ( frame_field.frame( 5 ), tilted_frame() );
-        const auto& attribute = *frame_field.solid()
-                                     .vertex_attribute_manager()
-                                     .find_attribute< Frame3D >( "frame field" );
+        const auto& attribute =
+            *frame_field.solid().vertex_attribute_manager().find_attribute< Frame3D >(
+                "frame field" );
         EXPECT_EQ( attribute.value( 5 ), tilted_frame() );
         for( index_t v = 0; v < frame_field.solid().nb_vertices(); v++ )
         {
@@ -157,10 +157,9 @@ namespace
         if( kind == BlockKind::meshed_hybrid )
         {
             auto builder = ostrel::HybridSolidBuilder3D::create( *mesh );
-            const std::array< Point3D, 8 > points{ Point3D{ { 0, 0, 0 } },
-                Point3D{ { 1, 0, 0 } }, Point3D{ { 1, 1, 0 } }, Point3D{ { 0, 1, 0 } },
-                Point3D{ { 0, 0, 1 } }, Point3D{ { 1, 0, 1 } }, Point3D{ { 1, 1, 1 } },
-                Point3D{ { 0, 1, 1 } } };
+            const std::array< Point3D, 8 > points{ Point3D{ { 0, 0, 0 } }, Point3D{ { 1, 0, 0 } },
+                Point3D{ { 1, 1, 0 } }, Point3D{ { 0, 1, 0 } }, Point3D{ { 0, 0, 1 } },
+                Point3D{ { 1, 0, 1 } }, Point3D{ { 1, 1, 1 } }, Point3D{ { 0, 1, 1 } } };
             for( const auto& point : points )
             {
                 builder->create_point( point );
@@ -263,8 +262,9 @@ namespace
         const auto copies = model.brep.component_mesh_vertices( shared, block1.component_id() );
         ASSERT_EQ( copies.size(), 1u );
         const Point3D moved{ { 2.125, 1.0625, 0.9375 } };
-        BRepBuilder{ model.brep }.block_mesh_builder( model.blocks[1] )->set_point(
-            copies[0], moved );
+        BRepBuilder{ model.brep }
+            .block_mesh_builder( model.blocks[1] )
+            ->set_point( copies[0], moved );
 
         const FrameField frame_field{ model.brep };
         const auto& solid = frame_field.solid();

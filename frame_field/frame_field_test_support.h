@@ -67,8 +67,9 @@ namespace ostrel
             for( local_index_t d = 0; d < 3; d++ )
             {
                 const auto& direction = frame.direction( d );
-                best = std::max( best, std::fabs( direction.dot( vector ) )
-                                           / ( direction.length() * vector.length() ) );
+                best = std::max( best,
+                    std::fabs( direction.dot( vector ) )
+                        / ( direction.length() * vector.length() ) );
             }
             return best;
         }

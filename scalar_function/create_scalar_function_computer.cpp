@@ -7,9 +7,9 @@ namespace ostrel
 {
     template < index_t dimension >
     std::unique_ptr< RegularGridDerivativesMinimization< dimension > >
-        create_scalar_function_computer( RegularGridScalarFunctionComputerType type,
-            const RegularGrid< dimension >& grid,
-            const DataConstraintManager< dimension >& constraints )
+    create_scalar_function_computer( RegularGridScalarFunctionComputerType type,
+        const RegularGrid< dimension >& grid,
+        const DataConstraintManager< dimension >& constraints )
     {
         using ComputerFactory = RegularGridScalarFunctionComputerFactory< dimension >;
         try
@@ -28,11 +28,11 @@ namespace ostrel
     }
 
     template OSTREL_SCALAR_FUNCTION_API std::unique_ptr< RegularGridDerivativesMinimization< 2 > >
-        create_scalar_function_computer( RegularGridScalarFunctionComputerType,
-            const RegularGrid< 2 >&,
-            const DataConstraintManager< 2 >& );
+    create_scalar_function_computer( RegularGridScalarFunctionComputerType,
+        const RegularGrid< 2 >&,
+        const DataConstraintManager< 2 >& );
     template OSTREL_SCALAR_FUNCTION_API std::unique_ptr< RegularGridDerivativesMinimization< 3 > >
-        create_scalar_function_computer( RegularGridScalarFunctionComputerType,
-            const RegularGrid< 3 >&,
-            const DataConstraintManager< 3 >& );
+    create_scalar_function_computer( RegularGridScalarFunctionComputerType,
+        const RegularGrid< 3 >&,
+        const DataConstraintManager< 3 >& );
 } // namespace ostrel

@@ -23,7 +23,7 @@ namespace ostrel
     // cannot be built; the reason is logged at error level.
     template < index_t dimension >
     OSTREL_SCALAR_FUNCTION_API std::unique_ptr< RegularGridDerivativesMinimization< dimension > >
-        create_scalar_function_computer( RegularGridScalarFunctionComputerType type,
-            const RegularGrid< dimension >& grid,
-            const DataConstraintManager< dimension >& constraints );
+    create_scalar_function_computer( RegularGridScalarFunctionComputerType type,
+        const RegularGrid< dimension >& grid,
+        const DataConstraintManager< dimension >& constraints );
 } // namespace ostrel

@@ -58,8 +58,7 @@ namespace ostrel
         {
         }
 
-        index_t add_value_constraint(
-            const Point< dimension >& point, double value, double weight )
+        index_t add_value_constraint( const Point< dimension >& point, double value, double weight )
         {
             // A point outside the grid (not finite included) is only warned about by the
             // computers, so the point is not checked.
@@ -171,8 +170,7 @@ namespace ostrel
             try
             {
                 const std::string extension{ extension_from_filename( filename ) };
-                auto writer =
-                    PointSetOutputFactory< dimension >::create( extension, filename );
+                auto writer = PointSetOutputFactory< dimension >::create( extension, filename );
                 writer->write( *point_set_ );
                 Logger::log_info(
                     absl::StrCat( "ValueConstraintManager", dimension, "D saved in ", filename ) );
@@ -180,8 +178,7 @@ namespace ostrel
             catch( const LumivarException& error )
             {
                 Logger::log_error( error.what() );
-                throw LumivarException{ "Cannot save ValueConstraintManager in file: ",
-                    filename };
+                throw LumivarException{ "Cannot save ValueConstraintManager in file: ", filename };
             }
         }
 
@@ -276,8 +273,7 @@ namespace ostrel
     }
 
     template < index_t dimension >
-    void DataConstraintManager< dimension >::load_value_constraints(
-        absl::string_view filename )
+    void DataConstraintManager< dimension >::load_value_constraints( absl::string_view filename )
     {
         impl_->load_value_constraints( filename );
     }

@@ -28,10 +28,7 @@ namespace
     class TemporaryFile
     {
     public:
-        explicit TemporaryFile( const std::string& name )
-            : path_( ::testing::TempDir() + name )
-        {
-        }
+        explicit TemporaryFile( const std::string& name ) : path_( ::testing::TempDir() + name ) {}
         ~TemporaryFile()
         {
             std::remove( path_.c_str() );
@@ -62,8 +59,8 @@ namespace
     {
         DataConstraintManager3D constraints;
         EXPECT_EQ( constraints.add_value_constraint( Point3D{ { 0.1, 0.2, 0.3 } }, 1., 0.5 ), 0u );
-        EXPECT_EQ( constraints.add_value_constraint( Point3D{ { 1. / 3., 2., -1e-7 } }, 2., 1. ),
-            1u );
+        EXPECT_EQ(
+            constraints.add_value_constraint( Point3D{ { 1. / 3., 2., -1e-7 } }, 2., 1. ), 1u );
         EXPECT_EQ( constraints.add_value_constraint( Point3D{ { 4., 5., 6. } }, 6., 2. ), 2u );
         return constraints;
     }
@@ -79,8 +76,9 @@ namespace
         }
         catch( const LumivarException& error )
         {
-            EXPECT_STREQ( error.what(), "Cannot compute mean value of the value constraints: no "
-                                        "value constraints are present." );
+            EXPECT_STREQ( error.what(),
+                "Cannot compute mean value of the value constraints: no "
+                "value constraints are present." );
         }
 
         auto constraints = three_constraints();
@@ -152,8 +150,8 @@ namespace
             }
             catch( const LumivarException& error )
             {
-                EXPECT_EQ( error.what(), "Cannot save ValueConstraintManager in file: "
-                                             + test.filename );
+                EXPECT_EQ(
+                    error.what(), "Cannot save ValueConstraintManager in file: " + test.filename );
             }
             const auto errors = capture.messages( Level::err );
             ASSERT_EQ( errors.size(), 1u );
@@ -249,8 +247,7 @@ namespace
         auto builder = PointSetBuilder2D::create( *points );
         auto& manager = points->vertex_attribute_manager();
         auto value = manager.find_or_create_attribute< VariableAttribute, double >( "value", 0. );
-        auto weight =
-            manager.find_or_create_attribute< VariableAttribute, double >( "weight", 0. );
+        auto weight = manager.find_or_create_attribute< VariableAttribute, double >( "weight", 0. );
         for( index_t k = 0; k < values.size(); k++ )
         {
             builder->create_point( Point2D{ { 0.5 + k, 1.5 } } );
@@ -301,9 +298,9 @@ namespace
             for( index_t k = 0; k < constraints.nb_value_constraints(); k++ )
             {
                 const auto& point = constraints.value_constraint_point( k );
-                values.insert( values.end(), { point.value( 0 ), point.value( 1 ),
-                                                 constraints.value_constraint_value( k ),
-                                                 constraints.value_constraint_weight( k ) } );
+                values.insert( values.end(),
+                    { point.value( 0 ), point.value( 1 ), constraints.value_constraint_value( k ),
+                        constraints.value_constraint_weight( k ) } );
             }
             const auto& start = setting.computer.solution();
             values.insert( values.end(), start.data(), start.data() + start.size() );
@@ -325,9 +322,9 @@ namespace
         bool operator==( const BadInputState& other ) const
         {
             return names == other.names && values.size() == other.values.size()
-                   && std::memcmp( values.data(), other.values.data(),
-                          values.size() * sizeof( double ) )
-                          == 0;
+                && std::memcmp(
+                       values.data(), other.values.data(), values.size() * sizeof( double ) )
+                == 0;
         }
 
         std::vector< std::string > names;
@@ -360,9 +357,8 @@ namespace
                 "[DataConstraintManager::add_value_constraint] The weight must be finite, got "
                 "-inf" },
             { "value changed to infinity",
-                [inf]( BadInputSetting& s ) {
-                    s.constraints.change_value_constraint_value( 1, inf );
-                },
+                [inf](
+                    BadInputSetting& s ) { s.constraints.change_value_constraint_value( 1, inf ); },
                 "[DataConstraintManager::change_value_constraint_value] The value must be "
                 "finite, got inf" },
             { "weight changed to not a number",

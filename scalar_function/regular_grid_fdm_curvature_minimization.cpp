@@ -81,8 +81,7 @@ namespace ostrel
         }
 
         template < index_t dimension, typename Base >
-        CurvatureSystem< dimension, Base >::CurvatureSystem(
-            const RegularGrid< dimension >& grid,
+        CurvatureSystem< dimension, Base >::CurvatureSystem( const RegularGrid< dimension >& grid,
             const DataConstraintManager< dimension >& constraints )
             : Base( grid, constraints, nb_curvature_derivatives() )
         {

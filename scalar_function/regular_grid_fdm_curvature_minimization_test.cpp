@@ -58,8 +58,7 @@ namespace
             }
         }
         EXPECT_EQ( detail::curvature_direction< 2 >( 3 ), ( std::array< int, 2 >{ 1, -1 } ) );
-        EXPECT_EQ(
-            detail::curvature_direction< 3 >( 12 ), ( std::array< int, 3 >{ 1, -1, -1 } ) );
+        EXPECT_EQ( detail::curvature_direction< 3 >( 12 ), ( std::array< int, 3 >{ 1, -1, -1 } ) );
     }
 
     TEST( RegularGridFDMCurvatureMinimization, CornerRowsAreCentredOneStepInward )

@@ -7,8 +7,7 @@
 namespace ostrel
 {
     template < index_t dimension >
-    RegularGridDerivativesMinimization< dimension >::RegularGridDerivativesMinimization() =
-        default;
+    RegularGridDerivativesMinimization< dimension >::RegularGridDerivativesMinimization() = default;
 
     template < index_t dimension >
     RegularGridDerivativesMinimization< dimension >::~RegularGridDerivativesMinimization() =
@@ -26,8 +25,7 @@ namespace ostrel
         default;
 
     template < index_t dimension >
-    void RegularGridFDMDerivativeMinimization<
-        dimension >::use_constraint_value_preconditioning()
+    void RegularGridFDMDerivativeMinimization< dimension >::use_constraint_value_preconditioning()
     {
         impl_->use_constraint_value_preconditioning();
     }
@@ -41,8 +39,8 @@ namespace ostrel
 
     template < index_t dimension >
     RegularGridScalarFunction< dimension >
-        RegularGridFDMDerivativeMinimization< dimension >::compute_scalar_function(
-            absl::string_view function_name )
+    RegularGridFDMDerivativeMinimization< dimension >::compute_scalar_function(
+        absl::string_view function_name )
     {
         return impl_->compute_scalar_function( function_name );
     }

@@ -32,8 +32,7 @@ namespace ostrel
 
     protected:
         explicit RegularGridFDMDerivativeMinimization(
-            std::unique_ptr< detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >
-                impl );
+            std::unique_ptr< detail::RegularGridFDMDerivativeMinimizationImpl< dimension > > impl );
 
     private:
         std::unique_ptr< detail::RegularGridFDMDerivativeMinimizationImpl< dimension > > impl_;

@@ -19,8 +19,8 @@ namespace
     bool is_boundary_free( ComputerType type )
     {
         return type == ComputerType::boundary_free_laplacian
-               || type == ComputerType::boundary_free_hessian
-               || type == ComputerType::boundary_free_curvature;
+            || type == ComputerType::boundary_free_hessian
+            || type == ComputerType::boundary_free_curvature;
     }
 
     // f(x) = 1/2 x^T Q x + b.x + 3, with distinct second derivatives Q.
@@ -65,8 +65,7 @@ namespace
     // What derivative row j of a kind measures on the quadratic, before the sqrt(cell size)
     // scaling: the axis second derivatives, the mixed ones, or the directional ones.
     template < index_t dimension >
-    double expected_derivative(
-        ComputerType type, local_index_t j, const Grid< dimension >& grid )
+    double expected_derivative( ComputerType type, local_index_t j, const Grid< dimension >& grid )
     {
         using F = Quadratic< dimension >;
         switch( type )
@@ -132,13 +131,11 @@ namespace
         const auto n = grid->nb_vertices();
         const auto c = constraints.nb_value_constraints();
         const auto nb_derivatives = expected_nb_derivatives( type, dimension );
-        const auto nb_points = is_boundary_free( type )
-                                   ? n - grid->nb_vertices_on_borders()
-                                   : n;
+        const auto nb_points = is_boundary_free( type ) ? n - grid->nb_vertices_on_borders() : n;
         ASSERT_EQ( system.nb_derivatives(), nb_derivatives );
         ASSERT_EQ( system.nb_points(), nb_points );
-        ASSERT_EQ( system.matrix().rows(), static_cast< Eigen::Index >(
-                                               nb_points * nb_derivatives + c ) );
+        ASSERT_EQ(
+            system.matrix().rows(), static_cast< Eigen::Index >( nb_points * nb_derivatives + c ) );
         ASSERT_EQ( system.matrix().cols(), static_cast< Eigen::Index >( n ) );
         // Every entry of one assembly fits in the reservation made at construction.
         EXPECT_EQ( system.triplets().capacity(), system.triplets().size() );
@@ -180,12 +177,13 @@ namespace
     // Data that every derivative row annihilates (multilinear for the axis-only rows,
     // affine otherwise) comes back exactly from scattered samples of it.
     template < index_t dimension >
-    void check_reproduction( ComputerType type, const std::array< index_t, dimension >& nb_vertices )
+    void check_reproduction(
+        ComputerType type, const std::array< index_t, dimension >& nb_vertices )
     {
         SCOPED_TRACE( absl::StrCat( "kind ", static_cast< int >( type ), ", ", dimension, "D" ) );
         const auto grid = test::create_anisotropic_grid< dimension >( nb_vertices );
-        const bool multilinear = type == ComputerType::laplacian
-                                 || type == ComputerType::boundary_free_laplacian;
+        const bool multilinear =
+            type == ComputerType::laplacian || type == ComputerType::boundary_free_laplacian;
         const std::function< double( const Point< dimension >& ) > f =
             [multilinear]( const Point< dimension >& x ) {
                 double value = 1.5 + 0.8 * x.value( 0 ) - 1.2 * x.value( 1 );

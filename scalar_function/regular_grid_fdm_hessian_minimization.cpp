@@ -51,8 +51,7 @@ namespace ostrel
             coefficients_.reserve( nb_hessian_derivatives );
             for( local_index_t d = 0; d < dimension; d++ )
             {
-                coefficients_.push_back(
-                    1. / std::pow( grid.cell_length_in_direction( d ), 2.0 ) );
+                coefficients_.push_back( 1. / std::pow( grid.cell_length_in_direction( d ), 2.0 ) );
             }
             for( const auto& pair : MixedDerivatives< dimension >::axes )
             {

@@ -58,8 +58,7 @@ namespace
         };
         for( local_index_t j = 0; j < 3; j++ )
         {
-            const auto at_corner =
-                test::row_entries( system, system.derivative_row( corner, j ) );
+            const auto at_corner = test::row_entries( system, system.derivative_row( corner, j ) );
             const auto at_inner = test::row_entries( system, system.derivative_row( inner, j ) );
             ASSERT_EQ( at_corner.size(), expected[j].size() );
             ASSERT_EQ( at_inner.size(), expected[j].size() );
@@ -95,7 +94,7 @@ namespace
         {
             const auto indices = grid->indices_of_vertex( v );
             values[v] = ( indices[0] * grid->cell_length_in_direction( 0 ) )
-                        * ( indices[1] * grid->cell_length_in_direction( 1 ) );
+                * ( indices[1] * grid->cell_length_in_direction( 1 ) );
         }
         const Eigen::VectorXd rows = system.matrix() * values;
         const auto s = std::sqrt( grid->cell_size() );
@@ -163,8 +162,7 @@ namespace
         EXPECT_THROW( ( RegularGridFDMBoundaryFreeHessianMinimization< 2 >{ *grid, constraints } ),
             LumivarException );
         constraints.add_value_constraint( Point2D{ { 2.5, 1. } }, 1., 1. );
-        const RegularGridFDMBoundaryFreeHessianMinimization< 2 >::Impl system{ *grid,
-            constraints };
+        const RegularGridFDMBoundaryFreeHessianMinimization< 2 >::Impl system{ *grid, constraints };
         EXPECT_EQ( system.nb_points(), 4u );
         EXPECT_EQ( system.matrix().rows(), 17 );
         EXPECT_EQ( system.triplets().capacity(), 10u * 4 + 4u * 5 );

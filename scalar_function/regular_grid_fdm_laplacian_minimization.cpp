@@ -37,11 +37,9 @@ namespace ostrel
     namespace detail
     {
         template < index_t dimension, typename Base >
-        LaplacianSystem< dimension, Base >::LaplacianSystem(
-            const RegularGrid< dimension >& grid,
+        LaplacianSystem< dimension, Base >::LaplacianSystem( const RegularGrid< dimension >& grid,
             const DataConstraintManager< dimension >& constraints )
-            : Base( grid, constraints, dimension ),
-              squared_cell_lengths_( squared_lengths( grid ) )
+            : Base( grid, constraints, dimension ), squared_cell_lengths_( squared_lengths( grid ) )
         {
             this->reserve_triplets( entries_per_point( dimension ) );
         }
@@ -65,8 +63,7 @@ namespace ostrel
                 centre[derivative]--;
             }
             this->add_second_difference( this->derivative_row( point, derivative ), centre,
-                axis_step< dimension >( derivative ),
-                scale / squared_cell_lengths_[derivative] );
+                axis_step< dimension >( derivative ), scale / squared_cell_lengths_[derivative] );
         }
 
         template class LaplacianSystem< 2, RegularGridFDMDerivativeMinimizationImpl< 2 > >;

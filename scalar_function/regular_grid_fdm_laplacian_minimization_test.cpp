@@ -66,8 +66,8 @@ namespace
         }
         RegularGridFDMBoundaryFreeLaplacianMinimization< 2 >::Impl system{ *grid, constraints };
         ASSERT_EQ( system.interior_vertices(),
-            ( std::vector< index_t >{ grid->vertex_of_indices( { 1, 1 } ),
-                grid->vertex_of_indices( { 2, 1 } ) } ) );
+            ( std::vector< index_t >{
+                grid->vertex_of_indices( { 1, 1 } ), grid->vertex_of_indices( { 2, 1 } ) } ) );
         system.add_derivative_rows( 1, 0 );
         system.add_derivative_rows( 1, 1 );
         const auto along_0 = test::row_entries( system, system.derivative_row( 1, 0 ) );
@@ -93,8 +93,8 @@ namespace
         EXPECT_EQ( system.matrix().rows(), 83 );
         EXPECT_EQ( system.matrix().cols(), 27 );
         EXPECT_EQ( system.triplets().capacity(), 259u );
-        EXPECT_THROW( ( RegularGridFDMBoundaryFreeLaplacianMinimization< 3 >::Impl{
-                          *grid, constraints } ),
+        EXPECT_THROW(
+            ( RegularGridFDMBoundaryFreeLaplacianMinimization< 3 >::Impl{ *grid, constraints } ),
             LumivarException );
     }
 } // namespace

@@ -95,9 +95,9 @@ namespace ostrel
         // the same operations, with the assembled system and the solve in sight.
         template < index_t dimension >
         std::unique_ptr< detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >
-            make_system( ComputerType type,
-                const RegularGrid< dimension >& grid,
-                const DataConstraintManager< dimension >& constraints )
+        make_system( ComputerType type,
+            const RegularGrid< dimension >& grid,
+            const DataConstraintManager< dimension >& constraints )
         {
             return detail::create_fdm_system< dimension >( type, grid, constraints );
         }
@@ -110,8 +110,8 @@ namespace ostrel
             const Function& function,
             std::uint64_t seed = 7 )
         {
-            const auto samples = scattered_constraint_samples< dimension >(
-                grid, nb_samples, function, seed );
+            const auto samples =
+                scattered_constraint_samples< dimension >( grid, nb_samples, function, seed );
             DataConstraintManager< dimension > constraints;
             for( index_t s = 0; s < nb_samples; s++ )
             {

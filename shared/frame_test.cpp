@@ -78,37 +78,17 @@ namespace
     {
         ostrel::Frame1D frame1;
         EXPECT_EQ( frame1.direction( 0 ), ( ostrel::Vector1D{ { 1. } } ) );
-        expect_out_of_range(
-            [&]
-            {
-                frame1.direction( 1 );
-            } );
+        expect_out_of_range( [&] { frame1.direction( 1 ); } );
         const ostrel::Frame1D& const_frame1 = frame1;
-        expect_out_of_range(
-            [&]
-            {
-                const_frame1.direction( 1 );
-            } );
+        expect_out_of_range( [&] { const_frame1.direction( 1 ); } );
 
         const ostrel::Frame2D frame2;
         EXPECT_EQ( frame2.direction( 1 ), ( ostrel::Vector2D{ { 0., 1. } } ) );
-        expect_out_of_range(
-            [&]
-            {
-                frame2.direction( 2 );
-            } );
+        expect_out_of_range( [&] { frame2.direction( 2 ); } );
 
         const ostrel::Frame3D frame3;
-        expect_out_of_range(
-            [&]
-            {
-                frame3.direction( 3 );
-            } );
-        expect_out_of_range(
-            [&]
-            {
-                frame3.direction( 255 );
-            } );
+        expect_out_of_range( [&] { frame3.direction( 3 ); } );
+        expect_out_of_range( [&] { frame3.direction( 255 ); } );
     }
 
     TEST( Frame, SetDirectionOutOfRangeLeavesTheFrameUnchanged )
@@ -116,11 +96,9 @@ namespace
         ostrel::Frame3D frame;
         frame.set_direction( 2, ostrel::Vector3D{ { 0., 0., -1. } } );
         const ostrel::Frame3D before{ frame };
-        expect_out_of_range(
-            [&]
-            {
-                frame.set_direction( 3, ostrel::Vector3D{ { 7., 7., 7. } } );
-            } );
+        expect_out_of_range( [&] {
+            frame.set_direction( 3, ostrel::Vector3D{ { 7., 7., 7. } } );
+        } );
         EXPECT_EQ( frame, before );
         EXPECT_EQ( frame.direction( 2 ), ( ostrel::Vector3D{ { 0., 0., -1. } } ) );
         EXPECT_EQ( frame.direction( 0 ), ( ostrel::Vector3D{ { 1., 0., 0. } } ) );

@@ -87,8 +87,8 @@ namespace
                 for( index_t k = 0; k < 3; k++ )
                 {
                     EXPECT_EQ( flat->polygon_vertex( { p, k } ), test.triangles[p][k] );
-                    EXPECT_EQ( flat->polygon_adjacent( { p, k } ),
-                        surface->polygon_adjacent( { p, k } ) );
+                    EXPECT_EQ(
+                        flat->polygon_adjacent( { p, k } ), surface->polygon_adjacent( { p, k } ) );
                 }
             }
             EXPECT_FALSE( flat->vertex_attribute_manager().attribute_exists( "uv" ) );
@@ -97,13 +97,13 @@ namespace
 
     TEST_F( ConvertSurface3DInto2D, AdjacencyKeptBothWaysAcrossTheSharedEdge )
     {
-        const auto surface = surface_with_uv( { Point2D{ { 0, 0 } }, Point2D{ { 1, 0 } },
-                                                  Point2D{ { 0, 1 } }, Point2D{ { 1, 1 } } },
+        const auto surface = surface_with_uv(
+            { Point2D{ { 0, 0 } }, Point2D{ { 1, 0 } }, Point2D{ { 0, 1 } }, Point2D{ { 1, 1 } } },
             { { 0, 1, 2 }, { 1, 3, 2 } } );
         const auto flat = ostrel::convert_surface3d_into_2d( *surface, "uv" );
         // Edge 1 of triangle 0 joins vertices 1 and 2; edge 2 of triangle 1 joins 2 and 1.
-        const std::vector< absl::optional< index_t > > expected{ absl::nullopt, 1,
-            absl::nullopt, absl::nullopt, absl::nullopt, 0 };
+        const std::vector< absl::optional< index_t > > expected{ absl::nullopt, 1, absl::nullopt,
+            absl::nullopt, absl::nullopt, 0 };
         for( index_t p = 0; p < 2; p++ )
         {
             for( index_t e = 0; e < 3; e++ )

@@ -26,8 +26,7 @@ namespace
     std::vector< Point2D > uv_values(
         const ostrel::TriangulatedSurface3D& surface, const std::string& name )
     {
-        const auto attribute =
-            surface.vertex_attribute_manager().find_attribute< Point2D >( name );
+        const auto attribute = surface.vertex_attribute_manager().find_attribute< Point2D >( name );
         std::vector< Point2D > values;
         for( index_t v = 0; v < surface.nb_vertices(); v++ )
         {
@@ -74,8 +73,7 @@ namespace
         }
         for( index_t t = 0; t < surface.nb_polygons(); t++ )
         {
-            EXPECT_GT( signed_area( surface, result, t ) * signed_area( surface, reference, t ),
-                0 )
+            EXPECT_GT( signed_area( surface, result, t ) * signed_area( surface, reference, t ), 0 )
                 << "triangle " << t;
         }
     }
@@ -184,9 +182,9 @@ namespace
     {
         ostrel::fixtures::SphereCapOptions options;
         const auto cap = ostrel::fixtures::create_sphere_cap( options );
-        const auto weights = cap->vertex_attribute_manager()
-                                 .find_or_create_attribute< ostrel::VariableAttribute, double >(
-                                     "uv", 0.5 );
+        const auto weights =
+            cap->vertex_attribute_manager()
+                .find_or_create_attribute< ostrel::VariableAttribute, double >( "uv", 0.5 );
         weights->set_value( 3, 4. );
         try
         {
@@ -197,8 +195,8 @@ namespace
         {
             EXPECT_STREQ( error.what(), FIND_OR_CREATE_MESSAGE );
         }
-        EXPECT_EQ( cap->vertex_attribute_manager().find_attribute< double >( "uv" ).get(),
-            weights.get() );
+        EXPECT_EQ(
+            cap->vertex_attribute_manager().find_attribute< double >( "uv" ).get(), weights.get() );
         EXPECT_EQ( weights->value( 3 ), 4. );
         EXPECT_EQ( weights->value( 0 ), 0.5 );
     }
@@ -270,8 +268,8 @@ namespace
                 {
                     EXPECT_EQ( error.what(), test.message );
                 }
-                EXPECT_EQ( surface->vertex_attribute_manager().attribute_exists( "uv" ),
-                    with_attribute );
+                EXPECT_EQ(
+                    surface->vertex_attribute_manager().attribute_exists( "uv" ), with_attribute );
                 if( with_attribute )
                 {
                     for( const auto& value : uv_values( *surface, "uv" ) )
@@ -305,8 +303,8 @@ namespace
             SCOPED_TRACE( test.name );
             const auto surface = create_triangulated_surface( test.points, { { 0, 1, 2 } } );
             // Without an attribute, none is left behind (a collapsed map would look valid).
-            EXPECT_THROW( ostrel::compute_LSCM_parameterization( *surface, "uv" ),
-                ostrel::LumivarException );
+            EXPECT_THROW(
+                ostrel::compute_LSCM_parameterization( *surface, "uv" ), ostrel::LumivarException );
             EXPECT_FALSE( surface->vertex_attribute_manager().attribute_exists( "uv" ) );
 
             const auto attribute =

@@ -82,7 +82,8 @@ namespace
         double error{ 0 };
         for( index_t v = 0; v < grid->nb_vertices(); v++ )
         {
-            error = std::max( error, std::fabs( function.value( v ) - linear( grid->point( v ) ) ) );
+            error =
+                std::max( error, std::fabs( function.value( v ) - linear( grid->point( v ) ) ) );
         }
         return check( error < 1e-6, "scalar function: a linear function is reproduced" );
     }
@@ -115,7 +116,7 @@ namespace
         // A similarity scales every length by one factor.
         const auto ratio = []( const auto& mesh, index_t a, index_t b, index_t c ) {
             return ostrel::point_point_distance( mesh.point( a ), mesh.point( b ) )
-                   / ostrel::point_point_distance( mesh.point( a ), mesh.point( c ) );
+                / ostrel::point_point_distance( mesh.point( a ), mesh.point( c ) );
         };
         const auto error = std::fabs( ratio( *patch, 0, 8, 2 ) - ratio( *flat, 0, 8, 2 ) );
         return check( flat->nb_polygons() == 8 && error < 1e-6,

@@ -97,9 +97,7 @@ namespace ostrel
         public:
             static constexpr local_index_t nb_sides{ dimension + 1 };
 
-            explicit CellSides( const CellStep< dimension >& step ) : step_( step )
-            {
-            }
+            explicit CellSides( const CellStep< dimension >& step ) : step_( step ) {}
 
         protected:
             CellStep< dimension > step_;
@@ -287,9 +285,8 @@ namespace ostrel
                     assign_corners( element, corners, cell );
                     complete = cell.is_complete();
                 }
-                const auto reached = walk(
-                    typename Kind::Sides{ CellStep< dimension >{
-                        mesh_, *attributes_.corners, element, corners, cell.box } },
+                const auto reached = walk( typename Kind::Sides{ CellStep< dimension >{ mesh_,
+                                               *attributes_.corners, element, corners, cell.box } },
                     cell );
                 if( !reached )
                 {

@@ -118,7 +118,9 @@ namespace ostrel
             add_elements(
                 hash, mesh.nb_polygons(),
                 [&mesh]( index_t p ) { return mesh.nb_polygon_vertices( p ); },
-                [&mesh]( index_t p, local_index_t k ) { return mesh.polygon_vertex( { p, k } ); } );
+                [&mesh]( index_t p, local_index_t k ) {
+                    return mesh.polygon_vertex( { p, k } );
+                } );
         }
 
         inline void add_extracted_mesh( ExtractionHash& hash, const HybridSolid3D& mesh )

@@ -38,9 +38,8 @@ namespace ostrel
             absl::flat_hash_map< uuid, std::unique_ptr< PointSet3D > > extract_points() const;
             absl::flat_hash_map< uuid, std::unique_ptr< EdgedCurve3D > > extract_edges() const;
             absl::flat_hash_map< uuid, std::unique_ptr< PolygonalSurface3D > >
-                extract_quadrangles() const;
-            absl::flat_hash_map< uuid, std::unique_ptr< HybridSolid3D > >
-                extract_hexahedra() const;
+            extract_quadrangles() const;
+            absl::flat_hash_map< uuid, std::unique_ptr< HybridSolid3D > > extract_hexahedra() const;
 
             const FrameField& frame_field;
             const BRep& brep;

@@ -44,8 +44,8 @@ namespace
     {
         const Frame3D identity;
         // A frame turned away from the axes, to check that nothing relies on them.
-        const Frame3D turned = make_frame( Vector3D{ { 0.6, 0.8, 0 } },
-            Vector3D{ { -0.8, 0.6, 0 } }, Z );
+        const Frame3D turned =
+            make_frame( Vector3D{ { 0.6, 0.8, 0 } }, Vector3D{ { -0.8, 0.6, 0 } }, Z );
         return {
             { "identity", identity, identity, { 0, 1, 2 }, { 1, 1, 1 } },
             { "second direction negated", identity, make_frame( X, -Y, Z ), { 0, 1, 2 },
@@ -53,25 +53,22 @@ namespace
             { "turned, second direction negated", turned,
                 make_frame( turned.direction( 0 ), -turned.direction( 1 ), Z ), { 0, 1, 2 },
                 { 1, -1, 1 } },
-            { "first two swapped", identity, make_frame( Y, X, Z ), { 1, 0, 2 },
-                { 1, 1, 1 } },
-            { "signed permutation", identity, make_frame( -Z, Y, X ), { 2, 1, 0 },
-                { 1, 1, -1 } },
+            { "first two swapped", identity, make_frame( Y, X, Z ), { 1, 0, 2 }, { 1, 1, 1 } },
+            { "signed permutation", identity, make_frame( -Z, Y, X ), { 2, 1, 0 }, { 1, 1, -1 } },
             { "tie goes to the lower index", identity,
-                make_frame( Vector3D{ { 1, 1, 0 } }, Vector3D{ { -1, 1, 0 } }, Z ),
-                { 0, 0, 2 }, { 1, 1, 1 } },
+                make_frame( Vector3D{ { 1, 1, 0 } }, Vector3D{ { -1, 1, 0 } }, Z ), { 0, 0, 2 },
+                { 1, 1, 1 } },
             { "lengths do not matter", identity,
                 make_frame( Vector3D{ { 0, 3, 0 } }, X * 0.001, Z * 1000. ), { 1, 0, 2 },
                 { 1, 1, 1 } },
             { "opposite directions", identity, make_frame( -X, -Y, -Z ), { 0, 1, 2 },
                 { -1, -1, -1 } },
             // Nothing of 'to' aligns with x or y: those axes keep themselves.
-            { "coplanar target", identity, make_frame( Z, Z, Z ), { 0, 1, 0 },
-                { 1, 1, 1 } },
+            { "coplanar target", identity, make_frame( Z, Z, Z ), { 0, 1, 0 }, { 1, 1, 1 } },
             { "unmatched axis with a negative candidate elsewhere", identity,
                 make_frame( -Z, -Z, -Z ), { 0, 1, 0 }, { 1, 1, -1 } },
-            { "infinite target direction", identity,
-                make_frame( Vector3D{ { INF, 0, 0 } }, Y, Z ), { 0, 1, 2 }, { 1, 1, 1 } },
+            { "infinite target direction", identity, make_frame( Vector3D{ { INF, 0, 0 } }, Y, Z ),
+                { 0, 1, 2 }, { 1, 1, 1 } },
         };
     }
 } // namespace
@@ -108,8 +105,8 @@ TEST( FrameMatching, match_vector_reads_along_the_axes_of_from )
 TEST( FrameMatching, identity_matching_changes_nothing )
 {
     const FrameMatching matching{ Frame3D{}, Frame3D{} };
-    const auto frame = make_frame(
-        Vector3D{ { 1, 2, 3 } }, Vector3D{ { -4, 5, 6 } }, Vector3D{ { 7, -8, 9 } } );
+    const auto frame =
+        make_frame( Vector3D{ { 1, 2, 3 } }, Vector3D{ { -4, 5, 6 } }, Vector3D{ { 7, -8, 9 } } );
     EXPECT_EQ( matching.match_frame( frame ), frame );
     const Vector3D vector{ { 0.5, -1.5, 2.5 } };
     EXPECT_EQ( matching.match_vector( vector ), vector );

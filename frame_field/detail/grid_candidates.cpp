@@ -105,8 +105,7 @@ namespace ostrel
             return candidates< 3 >( corners, true );
         }
 
-        std::vector< Point3D > integer_point_candidates(
-            const std::array< Point3D, 4 >& corners )
+        std::vector< Point3D > integer_point_candidates( const std::array< Point3D, 4 >& corners )
         {
             return candidates< 3 >( corners, false );
         }

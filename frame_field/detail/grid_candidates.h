@@ -28,15 +28,11 @@ namespace ostrel
         // (see above), proposes nothing.
 
         // Cell centres: every integer x with min <= x < max on each axis, plus 0.5.
-        std::vector< Point1D > cell_centre_candidates(
-            const std::array< Point1D, 2 >& corners );
-        std::vector< Point2D > cell_centre_candidates(
-            const std::array< Point2D, 3 >& corners );
-        std::vector< Point3D > cell_centre_candidates(
-            const std::array< Point3D, 4 >& corners );
+        std::vector< Point1D > cell_centre_candidates( const std::array< Point1D, 2 >& corners );
+        std::vector< Point2D > cell_centre_candidates( const std::array< Point2D, 3 >& corners );
+        std::vector< Point3D > cell_centre_candidates( const std::array< Point3D, 4 >& corners );
 
         // Integer points: every integer x with min <= x <= max on each axis.
-        std::vector< Point3D > integer_point_candidates(
-            const std::array< Point3D, 4 >& corners );
+        std::vector< Point3D > integer_point_candidates( const std::array< Point3D, 4 >& corners );
     } // namespace detail
 } // namespace ostrel

@@ -84,8 +84,8 @@ namespace
             Point2D{ { 1.5, 0.5 } } };
         EXPECT_EQ( cell_centre_candidates( triangle ), expected );
 
-        const std::array< Point2D, 3 > undefined{ { Point2D{ { 0., 0. } },
-            Point2D{ { 2., NaN } }, Point2D{ { 0., 2. } } } };
+        const std::array< Point2D, 3 > undefined{ { Point2D{ { 0., 0. } }, Point2D{ { 2., NaN } },
+            Point2D{ { 0., 2. } } } };
         EXPECT_TRUE( cell_centre_candidates( undefined ).empty() );
 
         const std::array< Point2D, 3 > huge{ { Point2D{ { 0., 0. } }, Point2D{ { 1e5, 0. } },
@@ -106,14 +106,13 @@ namespace
             EXPECT_LE( centre.value( 0 ) + centre.value( 1 ) + centre.value( 2 ), 4. );
         }
 
-        const std::array< Point3D, 4 > unit{ { Point3D{ { 0., 0., 0. } },
-            Point3D{ { 1., 0., 0. } }, Point3D{ { 0., 1., 0. } }, Point3D{ { 0., 0., 1. } } } };
+        const std::array< Point3D, 4 > unit{ { Point3D{ { 0., 0., 0. } }, Point3D{ { 1., 0., 0. } },
+            Point3D{ { 0., 1., 0. } }, Point3D{ { 0., 0., 1. } } } };
         // The centre (0.5, 0.5, 0.5) lies 0.289 from the unit tetrahedron.
         EXPECT_TRUE( cell_centre_candidates( unit ).empty() );
 
         const std::array< Point3D, 4 > huge{ { Point3D{ { 0., 0., 0. } },
-            Point3D{ { 1e6, 0., 0. } }, Point3D{ { 0., 1e6, 0. } },
-            Point3D{ { 0., 0., 1e6 } } } };
+            Point3D{ { 1e6, 0., 0. } }, Point3D{ { 0., 1e6, 0. } }, Point3D{ { 0., 0., 1e6 } } } };
         EXPECT_TRUE( cell_centre_candidates( huge ).empty() );
         auto infinite = unit;
         infinite[2].set_value( 1, -INF );
@@ -122,10 +121,10 @@ namespace
 
     TEST( IntegerPointCandidates, IncludeTheUpperBound )
     {
-        const std::array< Point3D, 4 > unit{ { Point3D{ { 0., 0., 0. } },
-            Point3D{ { 1., 0., 0. } }, Point3D{ { 0., 1., 0. } }, Point3D{ { 0., 0., 1. } } } };
-        const std::vector< Point3D > expected{ Point3D{ { 0., 0., 0. } },
-            Point3D{ { 0., 0., 1. } }, Point3D{ { 0., 1., 0. } }, Point3D{ { 1., 0., 0. } } };
+        const std::array< Point3D, 4 > unit{ { Point3D{ { 0., 0., 0. } }, Point3D{ { 1., 0., 0. } },
+            Point3D{ { 0., 1., 0. } }, Point3D{ { 0., 0., 1. } } } };
+        const std::vector< Point3D > expected{ Point3D{ { 0., 0., 0. } }, Point3D{ { 0., 0., 1. } },
+            Point3D{ { 0., 1., 0. } }, Point3D{ { 1., 0., 0. } } };
         EXPECT_EQ( integer_point_candidates( unit ), expected );
 
         const std::array< Point3D, 4 > inside{ { Point3D{ { 0.2, 0.2, 0.2 } },

@@ -65,8 +65,8 @@ namespace ostrel
         {
             try
             {
-                return weighted_vertices( segment_barycentric_coordinates(
-                                              point, Segment1D{ corners[0], corners[1] } ),
+                return weighted_vertices(
+                    segment_barycentric_coordinates( point, Segment1D{ corners[0], corners[1] } ),
                     segment );
             }
             catch( const LumivarException& )
@@ -81,9 +81,8 @@ namespace ostrel
         {
             try
             {
-                return weighted_vertices(
-                    triangle_barycentric_coordinates(
-                        point, Triangle2D{ corners[0], corners[1], corners[2] } ),
+                return weighted_vertices( triangle_barycentric_coordinates( point,
+                                              Triangle2D{ corners[0], corners[1], corners[2] } ),
                     triangle );
             }
             catch( const LumivarException& )

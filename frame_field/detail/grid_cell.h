@@ -42,8 +42,7 @@ namespace ostrel
         template <>
         struct GridCellLayout< 2 >
         {
-            static constexpr std::array< std::array< double, 2 >, 4 > offsets{ { { { -0.5,
-                                                                                     -0.5 } },
+            static constexpr std::array< std::array< double, 2 >, 4 > offsets{ { { { -0.5, -0.5 } },
                 { { 0.5, -0.5 } }, { { 0.5, 0.5 } }, { { -0.5, 0.5 } } } };
             static constexpr local_index_t highest_corner{ 2 };
         };
@@ -75,8 +74,8 @@ namespace ostrel
             {
                 for( local_index_t k = 0; k < nb_corners; k++ )
                 {
-                    corners[k] = centre
-                                 + Point< dimension >{ GridCellLayout< dimension >::offsets[k] };
+                    corners[k] =
+                        centre + Point< dimension >{ GridCellLayout< dimension >::offsets[k] };
                 }
                 elements.fill( NO_ID );
                 box.add_point( corners[0] );
@@ -121,12 +120,9 @@ namespace ostrel
         // The smallest box with integer bounds that holds the corners: per axis from the
         // least floor to the greatest ceiling. Coordinates that are not finite add nothing
         // (the box stays empty on all axes if no corner is finite).
-        BoundingBox1D integer_bounding_box(
-            absl::Span< const Point1D > corners );
-        BoundingBox2D integer_bounding_box(
-            absl::Span< const Point2D > corners );
-        BoundingBox3D integer_bounding_box(
-            absl::Span< const Point3D > corners );
+        BoundingBox1D integer_bounding_box( absl::Span< const Point1D > corners );
+        BoundingBox2D integer_bounding_box( absl::Span< const Point2D > corners );
+        BoundingBox3D integer_bounding_box( absl::Span< const Point3D > corners );
 
         // The point in space with the barycentric coordinates that the parameter point has
         // in the element built from the corners (corner k as vertex k). The weights are not

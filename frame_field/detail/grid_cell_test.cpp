@@ -105,11 +105,10 @@ namespace
         const std::vector< LineBoxCase > cases{
             { "inside one unit", { { Point1D{ { 0.3 } }, Point1D{ { 0.8 } } } }, 0., 1. },
             { "integer corners", { { Point1D{ { 2. } }, Point1D{ { 2. } } } }, 2., 2. },
-            { "decreasing, negative", { { Point1D{ { 0.2 } }, Point1D{ { -1.5 } } } }, -2.,
-                1. },
+            { "decreasing, negative", { { Point1D{ { 0.2 } }, Point1D{ { -1.5 } } } }, -2., 1. },
             { "one integer corner", { { Point1D{ { 3. } }, Point1D{ { 4.2 } } } }, 3., 5. },
-            { "a corner not a number adds nothing",
-                { { Point1D{ { NaN } }, Point1D{ { 4.2 } } } }, 4., 5. },
+            { "a corner not a number adds nothing", { { Point1D{ { NaN } }, Point1D{ { 4.2 } } } },
+                4., 5. },
         };
         for( const auto& test : cases )
         {
@@ -167,8 +166,7 @@ namespace
             Point3D{ { 0., 1., 0. } }, Point3D{ { -1., 0., 0. } }, Point3D{ { 0., 0., 2. } } } };
         for( std::size_t k = 0; k < 4; k++ )
         {
-            expect_near(
-                parameter_point_to_space( tetrahedron[k], tetrahedron, space_tetrahedron ),
+            expect_near( parameter_point_to_space( tetrahedron[k], tetrahedron, space_tetrahedron ),
                 space_tetrahedron.vertices()[k] );
         }
     }
@@ -200,8 +198,7 @@ namespace
         const std::array< Point1D, 2 > flat_edge{ { Point1D{ { 3. } }, Point1D{ { 3. } } } };
         EXPECT_EQ( parameter_point_to_space( Point1D{ { 7. } }, flat_edge, space_segment ),
             space_segment.barycenter() );
-        const std::array< Point1D, 2 > undefined_edge{ { Point1D{ { NaN } },
-            Point1D{ { 3. } } } };
+        const std::array< Point1D, 2 > undefined_edge{ { Point1D{ { NaN } }, Point1D{ { 3. } } } };
         EXPECT_EQ( parameter_point_to_space( Point1D{ { 3. } }, undefined_edge, space_segment ),
             space_segment.barycenter() );
 

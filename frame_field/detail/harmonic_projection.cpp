@@ -21,8 +21,9 @@ namespace
         ostrel::Frame3D frame;
         for( ostrel::local_index_t j = 0; j < 3; j++ )
         {
-            frame.set_direction( j, ostrel::Vector3D{ { directions( 0, j ),
-                                        directions( 1, j ), directions( 2, j ) } } );
+            frame.set_direction( j,
+                ostrel::Vector3D{
+                    { directions( 0, j ), directions( 1, j ), directions( 2, j ) } } );
         }
         return frame;
     }
@@ -44,8 +45,7 @@ namespace ostrel
                     best = dot;
                     start.harmonics = reference_rotation_harmonics[k];
                     const auto& angles = reference_rotation_angles[k];
-                    start.directions =
-                        harmonic_order_rotation( angles[0], angles[1], angles[2] );
+                    start.directions = harmonic_order_rotation( angles[0], angles[1], angles[2] );
                 }
             }
             return start;

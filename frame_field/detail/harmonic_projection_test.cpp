@@ -60,7 +60,7 @@ namespace
         const auto angle1 = std::asin( std::clamp( rotation( 0, 2 ), -1., 1. ) );
         const auto angle2 = std::atan2( -rotation( 0, 1 ), rotation( 0, 0 ) );
         return ostrel::detail::harmonic_rotation( angle0, angle1, angle2 )
-               * ostrel::detail::canonical_frame_harmonics;
+            * ostrel::detail::canonical_frame_harmonics;
     }
 
     HarmonicVector harmonics_of( const Frame3D& frame )
@@ -71,8 +71,7 @@ namespace
     void expect_rotation( const Frame3D& frame, double tolerance )
     {
         const auto matrix = matrix_of( frame );
-        EXPECT_LT( ( matrix.transpose() * matrix - RotationMatrix::Identity() ).norm(),
-            tolerance );
+        EXPECT_LT( ( matrix.transpose() * matrix - RotationMatrix::Identity() ).norm(), tolerance );
         EXPECT_NEAR( matrix.determinant(), 1., tolerance );
     }
 
@@ -136,8 +135,7 @@ TEST( HarmonicProjection, last_reference_frame_describes_its_coefficients )
 {
     const auto frame = project( ostrel::detail::reference_rotation_harmonics[4] );
     EXPECT_LT(
-        ( harmonics_of( frame ) - ostrel::detail::reference_rotation_harmonics[4] ).norm(),
-        1e-12 );
+        ( harmonics_of( frame ) - ostrel::detail::reference_rotation_harmonics[4] ).norm(), 1e-12 );
     // The turn in the other order is a different cube.
     const auto& angles = ostrel::detail::reference_rotation_angles[4];
     const HarmonicVector other_order =
@@ -147,8 +145,8 @@ TEST( HarmonicProjection, last_reference_frame_describes_its_coefficients )
 
 TEST( HarmonicProjection, start_is_the_best_reference )
 {
-    const HarmonicVector turned = ostrel::detail::harmonic_rotation( 0.3, 0, 0 )
-                                  * ostrel::detail::canonical_frame_harmonics;
+    const HarmonicVector turned =
+        ostrel::detail::harmonic_rotation( 0.3, 0, 0 ) * ostrel::detail::canonical_frame_harmonics;
     const std::array< double, 5 > expected_dots{ 0.734, 0.432, -0.033, -0.033, -0.259 };
     for( std::size_t k = 0; k < expected_dots.size(); k++ )
     {
@@ -177,11 +175,10 @@ TEST( HarmonicProjection, start_of_coefficients_that_are_not_numbers_is_the_iden
 
 TEST( HarmonicProjection, small_turn_about_x_is_recovered )
 {
-    const HarmonicVector turned = ostrel::detail::harmonic_rotation( 0.3, 0, 0 )
-                                  * ostrel::detail::canonical_frame_harmonics;
+    const HarmonicVector turned =
+        ostrel::detail::harmonic_rotation( 0.3, 0, 0 ) * ostrel::detail::canonical_frame_harmonics;
     RotationMatrix expected;
-    expected << 1, 0, 0, 0, std::cos( 0.3 ), -std::sin( 0.3 ), 0, std::sin( 0.3 ),
-        std::cos( 0.3 );
+    expected << 1, 0, 0, 0, std::cos( 0.3 ), -std::sin( 0.3 ), 0, std::sin( 0.3 ), std::cos( 0.3 );
     expect_columns( project( turned ), expected, 1e-3 );
 }
 
@@ -195,8 +192,7 @@ TEST( HarmonicProjection, random_rotations_are_recovered_up_to_the_cube )
     {
         const std::array< double, 3 > angles{ angle( generator ), angle( generator ),
             angle( generator ) };
-        SCOPED_TRACE( ::testing::Message()
-                      << angles[0] << " " << angles[1] << " " << angles[2] );
+        SCOPED_TRACE( ::testing::Message() << angles[0] << " " << angles[1] << " " << angles[2] );
         const HarmonicVector coefficients =
             ostrel::detail::harmonic_rotation( angles[0], angles[1], angles[2] )
             * ostrel::detail::canonical_frame_harmonics;
@@ -231,8 +227,8 @@ TEST( HarmonicProjection, arbitrary_coefficients_give_a_frame_no_worse_than_the_
 TEST( HarmonicProjection, reads_the_coefficients_of_its_vertex )
 {
     const HarmonicVector first = ostrel::detail::reference_rotation_harmonics[3];
-    const HarmonicVector second = ostrel::detail::harmonic_rotation( 0, 0.3, 0 )
-                                  * ostrel::detail::canonical_frame_harmonics;
+    const HarmonicVector second =
+        ostrel::detail::harmonic_rotation( 0, 0.3, 0 ) * ostrel::detail::canonical_frame_harmonics;
     const auto solution = solution_of( { first, second, HarmonicVector::Zero() } );
     const auto& angles = ostrel::detail::reference_rotation_angles[3];
     expect_columns( ostrel::detail::project_harmonic( solution, 0 ),

@@ -104,7 +104,7 @@ namespace
     HarmonicMatrix make_y_quarter_turn( const HarmonicMatrix& x_quarter_turn )
     {
         return ( x_quarter_turn.transpose() * ostrel::detail::harmonic_z_rotation( HALF_PI ) )
-               * x_quarter_turn;
+            * x_quarter_turn;
     }
 
     std::array< HarmonicVector, 5 > make_reference_rotation_harmonics()
@@ -113,8 +113,7 @@ namespace
         for( std::size_t k = 0; k < result.size(); k++ )
         {
             const auto& angles = ostrel::detail::reference_rotation_angles[k];
-            result[k] =
-                ostrel::detail::harmonic_rotation( angles[0], angles[1], angles[2] )
+            result[k] = ostrel::detail::harmonic_rotation( angles[0], angles[1], angles[2] )
                 * ostrel::detail::canonical_frame_harmonics;
         }
         return result;
@@ -232,10 +231,8 @@ namespace ostrel
             return ( x_turn * y_turn ) * harmonic_z_rotation( angle2 );
         }
 
-        HarmonicVector rotate_harmonics( double angle0,
-            double angle1,
-            double angle2,
-            const HarmonicVector& coefficients )
+        HarmonicVector rotate_harmonics(
+            double angle0, double angle1, double angle2, const HarmonicVector& coefficients )
         {
             const auto& qx = harmonic_x_quarter_turn;
             const auto& qy = harmonic_y_quarter_turn;

@@ -4,7 +4,6 @@
 
 #include <Eigen/Core>
 
-
 // Degree-4 real spherical harmonics of frames.
 //
 // A frame is represented by the nine coefficients of the band-4 function that is invariant
@@ -43,20 +42,17 @@ namespace ostrel
 
         // Antisymmetric generators of the turns about x, y and z: exp( a * L ) turns the
         // coefficients by a about that axis.
-        extern const std::array< HarmonicMatrix, 3 >
-            harmonic_generators;
+        extern const std::array< HarmonicMatrix, 3 > harmonic_generators;
 
         // Quarter turn about y, the quarter turn about z conjugated by the one about x.
         extern const HarmonicMatrix harmonic_y_quarter_turn;
 
         // Starting rotations of the projection: none, pi/4 about x, about y, about z, and
         // pi/4 about x combined with pi/4 about z.
-        extern const std::array< RotationAngles, 5 >
-            reference_rotation_angles;
+        extern const std::array< RotationAngles, 5 > reference_rotation_angles;
 
         // harmonic_rotation( reference_rotation_angles[k] ) * canonical_frame_harmonics.
-        extern const std::array< HarmonicVector, 5 >
-            reference_rotation_harmonics;
+        extern const std::array< HarmonicVector, 5 > reference_rotation_harmonics;
 
         extern const RotationMatrix identity_rotation;
 
@@ -66,23 +62,18 @@ namespace ostrel
         // exp( a0 * Lx ) * exp( a1 * Ly ) * exp( a2 * Lz ): the z turn acts first on a
         // coefficient vector, then the y turn, then the x turn. Built from z turns
         // conjugated by the quarter turns.
-        HarmonicMatrix harmonic_rotation(
-            double angle0, double angle1, double angle2 );
+        HarmonicMatrix harmonic_rotation( double angle0, double angle1, double angle2 );
 
         // harmonic_rotation( angles ) * coefficients, applying the factors to the vector one
         // by one instead of multiplying the 9 x 9 matrices.
-        HarmonicVector rotate_harmonics( double angle0,
-            double angle1,
-            double angle2,
-            const HarmonicVector& coefficients );
+        HarmonicVector rotate_harmonics(
+            double angle0, double angle1, double angle2, const HarmonicVector& coefficients );
 
         // Ry( a1 ) * Rz( a2 ) * Rx( a0 ) of the right-handed turns about the axes.
-        RotationMatrix euler_rotation(
-            double angle0, double angle1, double angle2 );
+        RotationMatrix euler_rotation( double angle0, double angle1, double angle2 );
 
         // Rx( a0 ) * Ry( a1 ) * Rz( a2 ): the 3 x 3 rotation of the same angles composed in
         // the order of harmonic_rotation, so both describe one turn.
-        RotationMatrix harmonic_order_rotation(
-            double angle0, double angle1, double angle2 );
+        RotationMatrix harmonic_order_rotation( double angle0, double angle1, double angle2 );
     } // namespace detail
 } // namespace ostrel

@@ -95,13 +95,13 @@ TEST( HarmonicTables, quarter_turns_are_exponentials_of_the_generators )
     const auto& qy = ostrel::detail::harmonic_y_quarter_turn;
     EXPECT_LT( ( exponential( HALF_PI * lx() ) - qx ).norm(), 1e-13 );
     EXPECT_LT( ( exponential( HALF_PI * ly() ) - qy ).norm(), 1e-13 );
-    EXPECT_LT( ( exponential( HALF_PI * lz() ) - ostrel::detail::harmonic_z_rotation( HALF_PI ) )
-                   .norm(),
+    EXPECT_LT(
+        ( exponential( HALF_PI * lz() ) - ostrel::detail::harmonic_z_rotation( HALF_PI ) ).norm(),
         1e-13 );
     for( const auto* quarter_turn : { &qx, &qy } )
     {
-        EXPECT_LT( ( quarter_turn->transpose() * *quarter_turn - HarmonicMatrix::Identity() )
-                       .norm(),
+        EXPECT_LT(
+            ( quarter_turn->transpose() * *quarter_turn - HarmonicMatrix::Identity() ).norm(),
             1e-14 );
         HarmonicMatrix full_turn = HarmonicMatrix::Identity();
         for( int i = 0; i < 4; i++ )
@@ -157,17 +157,13 @@ TEST( HarmonicTables, rotations_compose_x_then_y_then_z_factors )
     for( const auto& angles : random_angle_triples( 17, 20 ) )
     {
         const HarmonicMatrix expected = exponential( angles[0] * lx() )
-                                        * exponential( angles[1] * ly() )
-                                        * exponential( angles[2] * lz() );
-        const auto rotation =
-            ostrel::detail::harmonic_rotation( angles[0], angles[1], angles[2] );
+            * exponential( angles[1] * ly() ) * exponential( angles[2] * lz() );
+        const auto rotation = ostrel::detail::harmonic_rotation( angles[0], angles[1], angles[2] );
         EXPECT_LT( ( rotation - expected ).norm(), 1e-12 );
-        EXPECT_LT( ( rotation.transpose() * rotation - HarmonicMatrix::Identity() ).norm(),
-            1e-13 );
+        EXPECT_LT( ( rotation.transpose() * rotation - HarmonicMatrix::Identity() ).norm(), 1e-13 );
 
         const RotationMatrix expected_3d = rotation_exponential( angles[0], 0 )
-                                           * rotation_exponential( angles[1], 1 )
-                                           * rotation_exponential( angles[2], 2 );
+            * rotation_exponential( angles[1], 1 ) * rotation_exponential( angles[2], 2 );
         EXPECT_LT( ( ostrel::detail::harmonic_order_rotation( angles[0], angles[1], angles[2] )
                        - expected_3d )
                        .norm(),
@@ -241,7 +237,7 @@ TEST( HarmonicTables, canonical_frame_is_invariant_under_the_cube_rotations )
     }
     // An eighth of a turn is not a symmetry of the cube.
     EXPECT_GT( ( ostrel::detail::harmonic_z_rotation( QUARTER_PI )
-                   * ostrel::detail::canonical_frame_harmonics
+                       * ostrel::detail::canonical_frame_harmonics
                    - ostrel::detail::canonical_frame_harmonics )
                    .norm(),
         1. );
@@ -304,8 +300,8 @@ TEST( HarmonicTables, euler_rotation_cases )
     };
     for( const auto& test : cases )
     {
-        SCOPED_TRACE( ::testing::Message() << test.angles[0] << " " << test.angles[1] << " "
-                                           << test.angles[2] );
+        SCOPED_TRACE( ::testing::Message()
+            << test.angles[0] << " " << test.angles[1] << " " << test.angles[2] );
         const auto rotation =
             ostrel::detail::euler_rotation( test.angles[0], test.angles[1], test.angles[2] );
         for( int column = 0; column < 3; column++ )
@@ -324,11 +320,9 @@ TEST( HarmonicTables, euler_rotation_turns_about_x_then_z_then_y )
     for( const auto& angles : random_angle_triples( 11, 20 ) )
     {
         const RotationMatrix expected = rotation_exponential( angles[1], 1 )
-                                        * rotation_exponential( angles[2], 2 )
-                                        * rotation_exponential( angles[0], 0 );
+            * rotation_exponential( angles[2], 2 ) * rotation_exponential( angles[0], 0 );
         EXPECT_LT(
-            ( ostrel::detail::euler_rotation( angles[0], angles[1], angles[2] ) - expected )
-                .norm(),
+            ( ostrel::detail::euler_rotation( angles[0], angles[1], angles[2] ) - expected ).norm(),
             1e-13 );
     }
     // With a single angle it is the turn of harmonic_order_rotation.

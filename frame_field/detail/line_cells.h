@@ -21,8 +21,7 @@ namespace ostrel
         // and is mapped into space through that edge. Present only when both ends were found
         // and no singular edge was met inside the cell. The rewritten corners stay, whatever
         // the result.
-        absl::optional< GridCell1D > find_line_cell(
-            const EdgedCurve3D& mesh,
+        absl::optional< GridCell1D > find_line_cell( const EdgedCurve3D& mesh,
             const ParameterizationAttributes< 1 >& attributes,
             const Point1D& centre,
             index_t seed );

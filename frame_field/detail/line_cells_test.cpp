@@ -90,8 +90,8 @@ namespace
             align_line_edge( attribute, { 0, test.k }, { 1, test.kn } );
             for( local_index_t k = 0; k < 2; k++ )
             {
-                EXPECT_NEAR( attribute.value( 1 )[k].value( 0 ), test.expected[k].value( 0 ),
-                    1e-12 )
+                EXPECT_NEAR(
+                    attribute.value( 1 )[k].value( 0 ), test.expected[k].value( 0 ), 1e-12 )
                     << test.name;
             }
             EXPECT_EQ( attribute.value( 0 ), test.edge ) << test.name;
@@ -144,8 +144,7 @@ namespace
             line.attributes.corners->set_value( 0, corners( 0., 0.6 ) );
             line.attributes.corners->set_value( 1, test.second );
             line.attributes.singularities->set_value( 1, test.second_singular );
-            const auto cell =
-                find_line_cell( *line.mesh, line.attributes, Point1D{ { 0.5 } }, 0 );
+            const auto cell = find_line_cell( *line.mesh, line.attributes, Point1D{ { 0.5 } }, 0 );
             ASSERT_EQ( cell.has_value(), test.found ) << test.name;
             EXPECT_EQ( line.attributes.corners->value( 0 ), corners( 0., 0.6 ) ) << test.name;
             if( !test.found )
@@ -213,8 +212,7 @@ namespace
     TEST( FindLineCell, EveryCandidateOfALineWithItsOwnCharts )
     {
         const std::vector< double > abscissas{ 0., 0.4, 1.3, 1.9, 2.5, 3.2, 4.1, 4.6, 5. };
-        const std::vector< bool > reversed{ false, true, false, false, true, true, false,
-            true };
+        const std::vector< bool > reversed{ false, true, false, false, true, true, false, true };
         Line line{ abscissas, reversed };
         std::mt19937 random{ 7 };
         std::uniform_int_distribution< int > shift{ -5, 5 };
@@ -246,9 +244,8 @@ namespace
                 {
                     // Where the seed's chart, as it was stored, puts the corner.
                     const auto t = ( cell->corners[k].value( 0 ) - seed[0].value( 0 ) )
-                                   / ( seed[1].value( 0 ) - seed[0].value( 0 ) );
-                    const auto expected = seed_segment.vertices()[0]
-                                          + seed_segment.direction() * t;
+                        / ( seed[1].value( 0 ) - seed[0].value( 0 ) );
+                    const auto expected = seed_segment.vertices()[0] + seed_segment.direction() * t;
                     EXPECT_TRUE( cell->points[k].inexact_equal( expected, 1e-9 ) );
                     EXPECT_NEAR( expected.value( 0 ), std::round( expected.value( 0 ) ), 1e-9 );
                 }
@@ -258,8 +255,8 @@ namespace
                 segments.emplace( std::min( a, b ), std::max( a, b ) );
             }
         }
-        const std::set< std::pair< long, long > > expected{ { 0, 1 }, { 1, 2 }, { 2, 3 },
-            { 3, 4 }, { 4, 5 } };
+        const std::set< std::pair< long, long > > expected{ { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 4 },
+            { 4, 5 } };
         EXPECT_EQ( segments, expected );
         EXPECT_GE( nb_cells, expected.size() );
     }

@@ -55,8 +55,7 @@ namespace ostrel
         RotationAngles normal_alignment_angles( const Vector3D& normal )
         {
             const Vector3D z_axis{ { 0., 0., 1. } };
-            return normal_euler_angles(
-                z_axis, normal.value( 2 ) < 0. ? -normal : normal );
+            return normal_euler_angles( z_axis, normal.value( 2 ) < 0. ? -normal : normal );
         }
     } // namespace detail
 } // namespace ostrel

@@ -12,8 +12,7 @@ namespace ostrel
         // quarter turn apart. (0, 0, 0) when they are aligned within 1e-6 rad. Throws
         // LumivarException "[Point::operator/] Cannot divide Point by something close to
         // zero" when from × to is too short to give an axis though the angle is not.
-        RotationAngles normal_euler_angles(
-            const Vector3D& from, const Vector3D& to );
+        RotationAngles normal_euler_angles( const Vector3D& from, const Vector3D& to );
 
         // The angles for harmonic_rotation of the frame that a Surface with this unit normal
         // asks for: z turned onto the normal, or onto its opposite when the normal points

@@ -66,16 +66,14 @@ namespace
     {
         for( const auto& normal : normals() )
         {
-            const auto axis =
-                turned_z_axis( ostrel::detail::normal_alignment_angles( normal ) );
+            const auto axis = turned_z_axis( ostrel::detail::normal_alignment_angles( normal ) );
             const auto upward = normal.value( 2 ) < 0. ? -normal : normal;
             // Tilts below 1e-6 rad are taken as none.
             const auto tolerance = upward.value( 2 ) > std::cos( 1e-6 ) ? 1e-6 : 1e-12;
             for( ostrel::local_index_t i = 0; i < 3; i++ )
             {
                 EXPECT_NEAR( axis.value( i ), upward.value( i ), tolerance )
-                    << normal.value( 0 ) << " " << normal.value( 1 ) << " "
-                    << normal.value( 2 );
+                    << normal.value( 0 ) << " " << normal.value( 1 ) << " " << normal.value( 2 );
             }
         }
     }
@@ -84,8 +82,7 @@ namespace
     {
         EXPECT_EQ( ostrel::detail::normal_alignment_angles( Vector3D{ { 0, 0, -1 } } ),
             ( RotationAngles{ { 0., 0., 0. } } ) );
-        const auto down =
-            ostrel::detail::normal_alignment_angles( Vector3D{ { 0.6, 0, -0.8 } } );
+        const auto down = ostrel::detail::normal_alignment_angles( Vector3D{ { 0.6, 0, -0.8 } } );
         EXPECT_NEAR( down[0], 0., 1e-15 );
         EXPECT_NEAR( down[1], -std::asin( 0.6 ), 1e-15 );
         EXPECT_NEAR( down[2], 0., 1e-15 );
@@ -105,12 +102,11 @@ namespace
                 ostrel::detail::harmonic_rotation( angles[0], angles[1], angles[2] );
             // Any turn about z before the tilt: sqrt(7/12) e4 + cos e8 + sin e0 forms.
             const auto turn = 0.37 * static_cast< double >( n );
-            const HarmonicVector coefficients =
-                rotation
+            const HarmonicVector coefficients = rotation
                 * ( ostrel::detail::sqrt_7_12 * ostrel::detail::harmonic_e4
                     + std::sqrt( 5. / 12. )
-                          * ( std::cos( 4 * turn ) * ostrel::detail::harmonic_e8
-                              + std::sin( 4 * turn ) * ostrel::detail::harmonic_e0 ) );
+                        * ( std::cos( 4 * turn ) * ostrel::detail::harmonic_e8
+                            + std::sin( 4 * turn ) * ostrel::detail::harmonic_e0 ) );
             Eigen::VectorXd solution = coefficients;
             const auto frame = ostrel::detail::project_harmonic( solution, 0 );
             double best{ 0 };

@@ -34,14 +34,14 @@ namespace ostrel
         {
             const auto arena =
                 static_cast< std::size_t >( tbb::this_task_arena::max_concurrency() );
-            const auto limit = tbb::global_control::active_value(
-                tbb::global_control::max_allowed_parallelism );
+            const auto limit =
+                tbb::global_control::active_value( tbb::global_control::max_allowed_parallelism );
             return static_cast< index_t >( std::max(
                 std::size_t{ 1 }, std::min( arena, std::max( limit, std::size_t{ 1 } ) ) ) );
         }
 
-        void parallel_for_vertices( index_t nb_vertices,
-            absl::FunctionRef< void( index_t, index_t ) > body )
+        void parallel_for_vertices(
+            index_t nb_vertices, absl::FunctionRef< void( index_t, index_t ) > body )
         {
             if( nb_vertices == 0 )
             {

@@ -10,8 +10,7 @@ namespace ostrel
     {
         // Vertices per piece of the parallel projection: about eight pieces per thread,
         // never more than 2048 vertices in one, at least 1. A thread count of 0 counts as 1.
-        index_t projection_grain(
-            index_t nb_vertices, index_t nb_threads );
+        index_t projection_grain( index_t nb_vertices, index_t nb_threads );
 
         // Threads the projection may run on: the task arena's concurrency, within the
         // process-wide limit on parallelism.
@@ -22,7 +21,7 @@ namespace ostrel
         // for projection_thread_count(). Returns once every piece is done. An exception
         // thrown by the body cancels the pieces not yet started and reaches the caller
         // after the running ones have finished.
-        void parallel_for_vertices( index_t nb_vertices,
-            absl::FunctionRef< void( index_t, index_t ) > body );
+        void parallel_for_vertices(
+            index_t nb_vertices, absl::FunctionRef< void( index_t, index_t ) > body );
     } // namespace detail
 } // namespace ostrel

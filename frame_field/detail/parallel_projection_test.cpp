@@ -26,10 +26,10 @@ namespace
             index_t grain;
         };
         const std::vector< Case > cases{
-            { 100, 16, 1 },           // 100 / 128 = 0
-            { 1000000, 8, 2048 },     // 1000000 / 64 = 15625, capped
-            { 20000, 4, 625 },        // 20000 / 32
-            { 20000, 0, 2048 },       // no thread reported: one
+            { 100, 16, 1 }, // 100 / 128 = 0
+            { 1000000, 8, 2048 }, // 1000000 / 64 = 15625, capped
+            { 20000, 4, 625 }, // 20000 / 32
+            { 20000, 0, 2048 }, // no thread reported: one
             { 0, 8, 1 },
             { 16383, 1, 2047 },
         };
@@ -53,7 +53,7 @@ namespace
                 EXPECT_LT( begin, end );
                 auto seen = largest_piece.load();
                 while( end - begin > seen
-                       && !largest_piece.compare_exchange_weak( seen, end - begin ) )
+                    && !largest_piece.compare_exchange_weak( seen, end - begin ) )
                 {
                 }
                 for( auto v = begin; v < end; v++ )
@@ -91,8 +91,12 @@ namespace
         {
             parallel_for_vertices( nb_vertices, [&]( index_t begin, index_t end ) {
                 running++;
-                const std::unique_ptr< std::atomic< int >, void ( * )( std::atomic< int >* ) >
-                    done{ &running, []( std::atomic< int >* count ) { ( *count )--; } };
+                const std::unique_ptr< std::atomic< int >, void ( * )( std::atomic< int >* ) > done{
+                    &running,
+                    []( std::atomic< int >* count ) {
+                        ( *count )--;
+                    }
+                };
                 if( begin <= failing && failing < end )
                 {
                     throw ostrel::LumivarException{ "[test] vertex ", failing };

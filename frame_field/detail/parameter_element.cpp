@@ -164,10 +164,10 @@ namespace ostrel
                 beyond = std::max( beyond, dot( normals_[f], relative ) * scales_[f] );
             }
             const auto distance = beyond - rounding * tilt_ * radius;
-            const auto margin = edge_point_rounding
-                                + rounding * ( lift_ + radius + 3 * radius * radius * spread_ );
+            const auto margin =
+                edge_point_rounding + rounding * ( lift_ + radius + 3 * radius * radius * spread_ );
             return distance > grid_tolerance + margin
-                   && distance * volume6_ > rounding * longest_ * radius * radius * radius;
+                && distance * volume6_ > rounding * longest_ * radius * radius * radius;
         }
 
         // Within d of a vertex, the computed distance is at most d plus rounding: it is zero

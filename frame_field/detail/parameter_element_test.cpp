@@ -54,8 +54,7 @@ namespace
     std::vector< Point3D > probes( const Corners& corners, std::uint32_t seed )
     {
         std::vector< Point3D > result;
-        const std::vector< double > offsets{ -1e-6, -2e-9, -1e-12, 0., 1e-12, 2e-9, 1e-6,
-            0.5, 3. };
+        const std::vector< double > offsets{ -1e-6, -2e-9, -1e-12, 0., 1e-12, 2e-9, 1e-6, 0.5, 3. };
         std::mt19937 random{ seed };
         std::uniform_real_distribution< double > unit{ -1., 1. };
         const auto random_direction = [&] {
@@ -96,9 +95,8 @@ namespace
         std::uniform_real_distribution< double > spread{ -2., 2. };
         for( int i = 0; i < 400; i++ )
         {
-            result.push_back( Point3D{ centre
-                                       + Vector3D{ { spread( random ), spread( random ),
-                                           spread( random ) } } } );
+            result.push_back( Point3D{
+                centre + Vector3D{ { spread( random ), spread( random ), spread( random ) } } } );
         }
         for( int i = -1; i <= 2; i++ )
         {
@@ -139,8 +137,7 @@ namespace
             p3( 0.5, 0.5, 1e-5 ) } };
         const Corners needle{ { p3( 0, 0, 0 ), p3( 0.01, 0, 0 ), p3( 0, 0.01, 0 ),
             p3( 0, 0, 3 ) } };
-        const Corners flat{ { p3( 0, 0, 0 ), p3( 1, 0, 0 ), p3( 0, 1, 0 ),
-            p3( 0.5, 0.5, 1e-9 ) } };
+        const Corners flat{ { p3( 0, 0, 0 ), p3( 1, 0, 0 ), p3( 0, 1, 0 ), p3( 0.5, 0.5, 1e-9 ) } };
         const std::vector< ScreenCase > cases{
             { "unit corner tetrahedron", unit, true },
             { "lattice tetrahedron along a cube diagonal", cube_diagonal, true },
@@ -152,11 +149,10 @@ namespace
             { "small", moved( unit, Vector3D{ { 0.2, 0.3, 0.4 } }, 0.02 ), true },
             { "large", moved( unit, Vector3D{ { -5, 2, 9 } }, 40. ), true },
             { "too flat to screen", flat, false },
-            { "beyond the screened coordinates",
-                moved( unit, Vector3D{ { 3e6, 0, 0 } }, 1. ), false },
-            { "corner not a number", { { p3( 0, 0, 0 ), p3( 1, NaN, 0 ), p3( 0, 1, 0 ),
-                                           p3( 0, 0, 1 ) } },
+            { "beyond the screened coordinates", moved( unit, Vector3D{ { 3e6, 0, 0 } }, 1. ),
                 false },
+            { "corner not a number",
+                { { p3( 0, 0, 0 ), p3( 1, NaN, 0 ), p3( 0, 1, 0 ), p3( 0, 0, 1 ) } }, false },
         };
         std::uint32_t seed{ 1 };
         for( const auto& test : cases )
@@ -196,8 +192,7 @@ namespace
         {
             EXPECT_FALSE( element.is_surely_far( point ) ) << point.string();
             EXPECT_FALSE( element.is_surely_near( point ) ) << point.string();
-            EXPECT_EQ( element.is_near( point ),
-                exact_distance( point, unit ) <= grid_tolerance )
+            EXPECT_EQ( element.is_near( point ), exact_distance( point, unit ) <= grid_tolerance )
                 << point.string();
         }
     }

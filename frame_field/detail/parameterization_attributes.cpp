@@ -11,7 +11,7 @@ namespace ostrel
             template < index_t dimension >
             std::shared_ptr<
                 VariableAttribute< typename ParameterizationAttributes< dimension >::Corners > >
-                find_or_create_corners( AttributeManager& manager )
+            find_or_create_corners( AttributeManager& manager )
             {
                 using Corners = typename ParameterizationAttributes< dimension >::Corners;
                 return manager.find_or_create_attribute< VariableAttribute, Corners >(
@@ -41,8 +41,7 @@ namespace ostrel
             const SolidMesh3D& mesh )
         {
             ParameterizationAttributes< 3 > attributes;
-            attributes.corners =
-                find_or_create_corners< 3 >( mesh.polyhedron_attribute_manager() );
+            attributes.corners = find_or_create_corners< 3 >( mesh.polyhedron_attribute_manager() );
             mesh.enable_facets();
             attributes.singularities =
                 find_or_create_singularities( mesh.facets().facet_attribute_manager() );

@@ -36,13 +36,13 @@ namespace ostrel
         // Each finds or creates the pair on the mesh (corners first, default zero points;
         // flags default false); attributes of the right type already there are taken over
         // with their values. The Block's flags are on its facets, which are enabled first.
-        ParameterizationAttributes< 3 >
-            create_block_parameterization_attributes( const SolidMesh3D& mesh );
+        ParameterizationAttributes< 3 > create_block_parameterization_attributes(
+            const SolidMesh3D& mesh );
 
-        ParameterizationAttributes< 2 >
-            create_surface_parameterization_attributes( const SurfaceMesh3D& mesh );
+        ParameterizationAttributes< 2 > create_surface_parameterization_attributes(
+            const SurfaceMesh3D& mesh );
 
-        ParameterizationAttributes< 1 >
-            create_line_parameterization_attributes( const EdgedCurve3D& mesh );
+        ParameterizationAttributes< 1 > create_line_parameterization_attributes(
+            const EdgedCurve3D& mesh );
     } // namespace detail
 } // namespace ostrel

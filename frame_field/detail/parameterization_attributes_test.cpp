@@ -93,9 +93,9 @@ namespace
     TEST( ParameterizationAttributes, NameHeldWithAnotherTypeAndSharedThrows )
     {
         auto mesh = EdgedCurve3D::create();
-        const auto other = mesh->edge_attribute_manager()
-                               .find_or_create_attribute< VariableAttribute, double >(
-                                   parameterization_corners_attribute_name, 0. );
+        const auto other =
+            mesh->edge_attribute_manager().find_or_create_attribute< VariableAttribute, double >(
+                parameterization_corners_attribute_name, 0. );
         try
         {
             detail::create_line_parameterization_attributes( *mesh );

@@ -82,8 +82,8 @@ namespace ostrel
               brep_( parameterization.brep ),
               solid_( parameterization.solid ),
               fixed_( solid_.nb_vertices(), std::array< bool, 3 >{ { false, false, false } } ),
-              unknown_index_( solid_.nb_vertices(),
-                  std::array< index_t, 3 >{ { NO_ID, NO_ID, NO_ID } } ),
+              unknown_index_(
+                  solid_.nb_vertices(), std::array< index_t, 3 >{ { NO_ID, NO_ID, NO_ID } } ),
               values_( solid_.nb_vertices(),
                   std::array< double, 3 >{ { start_value, start_value, start_value } } ),
               singular_facets_( solid_.facets().nb_facets(), false ),
@@ -129,8 +129,8 @@ namespace ostrel
                 {
                     throw LumivarException{ CORNER_VERTEX_MESSAGE };
                 }
-                const auto u = solid_vertex( brep_, { corner.component_id(), 0 },
-                    nb_solid_vertices, CORNER_VERTEX_MESSAGE );
+                const auto u = solid_vertex(
+                    brep_, { corner.component_id(), 0 }, nb_solid_vertices, CORNER_VERTEX_MESSAGE );
                 fixed_[u] = { { true, true, true } };
             }
         }

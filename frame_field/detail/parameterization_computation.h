@@ -3,9 +3,9 @@
 #include <array>
 #include <vector>
 
-#include <absl/container/fixed_array.h>
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
+#include <absl/container/fixed_array.h>
 
 #include "frame_field/detail/frame_field_parameterization_impl.h"
 #include "frame_field/detail/frame_matching.h"

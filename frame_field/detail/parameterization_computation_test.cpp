@@ -218,8 +218,7 @@ namespace
                 const auto row = static_cast< Eigen::Index >( 6 * edge + 2 * d );
                 const auto& index = computation.unknown_index();
                 const auto first = 2 * static_cast< Eigen::Index >( index[p][d] );
-                const auto second =
-                    2 * static_cast< Eigen::Index >( index[q][edge_case.axes[d]] );
+                const auto second = 2 * static_cast< Eigen::Index >( index[q][edge_case.axes[d]] );
                 EXPECT_NEAR( matrix.coeff( row, first ), 1., 1e-12 );
                 EXPECT_NEAR( matrix.coeff( row, first + 1 ), 0., 1e-12 );
                 EXPECT_NEAR( matrix.coeff( row + 1, first ), 0., 1e-12 );

@@ -24,8 +24,8 @@ namespace ostrel
             for( local_index_t d = 0; d < 3; d++ )
             {
                 const auto sum = near.direction( d ) * inverse_size
-                                 + far.direction( matching.axis( d ) ) * inverse_size
-                                       * static_cast< double >( matching.sign( d ) );
+                    + far.direction( matching.axis( d ) ) * inverse_size
+                        * static_cast< double >( matching.sign( d ) );
                 result.set_value( d, sum.dot( edge ) );
             }
             return result / 2.0;

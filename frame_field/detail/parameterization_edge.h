@@ -38,8 +38,8 @@ namespace ostrel
             index_t b );
 
         // b's values read along the axes of a's frame through their matching.
-        inline Vector3D matched_values( const FrameMatching& matching,
-            const std::array< double, 3 >& values )
+        inline Vector3D matched_values(
+            const FrameMatching& matching, const std::array< double, 3 >& values )
         {
             return matching.match_vector( Vector3D{ values } );
         }

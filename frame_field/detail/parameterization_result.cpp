@@ -36,8 +36,7 @@ namespace ostrel
                         const auto x = point.value( d );
                         const auto rounded = std::round( x );
                         // Written so that a value that is not a number is no level.
-                        if( !( std::fabs( x - rounded ) < INTEGER_TOLERANCE )
-                            || rounded != level )
+                        if( !( std::fabs( x - rounded ) < INTEGER_TOLERANCE ) || rounded != level )
                         {
                             shared = false;
                             break;
@@ -55,8 +54,8 @@ namespace ostrel
             absl::optional< local_index_t > local_triangle_vertex(
                 const SurfaceMesh3D& mesh, index_t polygon, index_t vertex )
             {
-                const auto nb_vertices = std::min< local_index_t >(
-                    3, mesh.nb_polygon_vertices( polygon ) );
+                const auto nb_vertices =
+                    std::min< local_index_t >( 3, mesh.nb_polygon_vertices( polygon ) );
                 for( local_index_t k = 0; k < nb_vertices; k++ )
                 {
                     if( mesh.polygon_vertex( { polygon, k } ) == vertex )
@@ -169,8 +168,7 @@ namespace ostrel
                 for( local_index_t k = 0; k < 3; k++ )
                 {
                     const auto j =
-                        block_mesh.vertex_in_polyhedron( tetrahedron, chosen->vertices[k] )
-                            .value();
+                        block_mesh.vertex_in_polyhedron( tetrahedron, chosen->vertices[k] ).value();
                     corners[k] = tetrahedron_corners[j];
                 }
                 return whole_level< 3 >( corners );
@@ -409,8 +407,8 @@ namespace ostrel
             {
                 const auto& entry = parameterization_.surface_attributes.at( surface.id() );
                 const auto& mesh = surface.get_mesh();
-                const auto candidates = component_ids(
-                    brep.incidences( surface ), brep.embedding_blocks( surface ) );
+                const auto candidates =
+                    component_ids( brep.incidences( surface ), brep.embedding_blocks( surface ) );
                 for( index_t p = 0; p < mesh.nb_polygons(); p++ )
                 {
                     entry.singularities->set_value( p, true );
@@ -474,9 +472,9 @@ namespace ostrel
                         continue;
                     }
                     const auto other = static_cast< local_index_t >( 1 - level->axis );
-                    entry.corners->set_value(
-                        e, { { Point1D{ { level->corners[0].value( other ) } },
-                               Point1D{ { level->corners[1].value( other ) } } } } );
+                    entry.corners->set_value( e,
+                        { { Point1D{ { level->corners[0].value( other ) } },
+                            Point1D{ { level->corners[1].value( other ) } } } } );
                     entry.singularities->set_value( e, false );
                 }
             }

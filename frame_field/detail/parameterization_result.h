@@ -25,8 +25,7 @@ namespace ostrel
         // Throws LumivarException "[FrameFieldParameterization::compute_parameterization]
         // Every Block vertex must be linked to a vertex of the frame field" for a Block
         // vertex without a unique vertex, or with one beyond the solid's vertices.
-        BlockSolidVertices block_solid_vertices(
-            const BRep& brep, index_t nb_solid_vertices );
+        BlockSolidVertices block_solid_vertices( const BRep& brep, index_t nb_solid_vertices );
 
         // The first axis on which every point's coordinate lies within 1e-6 of one and the
         // same whole number, or nothing.

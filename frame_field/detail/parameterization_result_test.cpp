@@ -32,23 +32,29 @@ namespace
     TEST( ParameterizationResult, FindsTheFirstAxisOfOneWholeLevel )
     {
         const std::vector< TriangleAxisCase > cases{
-            { "axis 2", { { Point3D{ { 0.2, 1.5, 3 } }, Point3D{ { 1, 2, 3 } },
-                            Point3D{ { 0.7, 0.1, 3 } } } },
+            { "axis 2",
+                { { Point3D{ { 0.2, 1.5, 3 } }, Point3D{ { 1, 2, 3 } },
+                    Point3D{ { 0.7, 0.1, 3 } } } },
                 2 },
-            { "within 1e-6", { { Point3D{ { 3.0000004, 0.1, 0 } }, Point3D{ { 2.9999996, 0.4, 1 } },
-                                 Point3D{ { 3., 0.9, 2 } } } },
+            { "within 1e-6",
+                { { Point3D{ { 3.0000004, 0.1, 0 } }, Point3D{ { 2.9999996, 0.4, 1 } },
+                    Point3D{ { 3., 0.9, 2 } } } },
                 0 },
-            { "two axes: the first", { { Point3D{ { 0.5, 4, -2 } }, Point3D{ { 0.1, 4, -2 } },
-                                           Point3D{ { 0.9, 4, -2 } } } },
+            { "two axes: the first",
+                { { Point3D{ { 0.5, 4, -2 } }, Point3D{ { 0.1, 4, -2 } },
+                    Point3D{ { 0.9, 4, -2 } } } },
                 1 },
-            { "whole but different", { { Point3D{ { 1, 0.5, 0.5 } }, Point3D{ { 2, 0.5, 0.5 } },
-                                           Point3D{ { 1, 0.5, 0.5 } } } },
+            { "whole but different",
+                { { Point3D{ { 1, 0.5, 0.5 } }, Point3D{ { 2, 0.5, 0.5 } },
+                    Point3D{ { 1, 0.5, 0.5 } } } },
                 absl::nullopt },
-            { "off by 2e-6", { { Point3D{ { 3, 0.2, 0.2 } }, Point3D{ { 3.000002, 0.3, 0.3 } },
-                                   Point3D{ { 3, 0.4, 0.4 } } } },
+            { "off by 2e-6",
+                { { Point3D{ { 3, 0.2, 0.2 } }, Point3D{ { 3.000002, 0.3, 0.3 } },
+                    Point3D{ { 3, 0.4, 0.4 } } } },
                 absl::nullopt },
-            { "not a number", { { Point3D{ { NAN, 0.2, 0.2 } }, Point3D{ { NAN, 0.3, 0.3 } },
-                                    Point3D{ { NAN, 0.4, 0.4 } } } },
+            { "not a number",
+                { { Point3D{ { NAN, 0.2, 0.2 } }, Point3D{ { NAN, 0.3, 0.3 } },
+                    Point3D{ { NAN, 0.4, 0.4 } } } },
                 absl::nullopt },
         };
         for( const auto& axis_case : cases )
@@ -104,8 +110,8 @@ namespace
         }
         const std::vector< bool > singular_facets( solid.facets().nb_facets(), false );
         const auto block_vertices = detail::block_solid_vertices( model.brep, solid.nb_vertices() );
-        const detail::ParameterizationResult result{ impl, values, singular_facets,
-            block_vertices, 1. / size };
+        const detail::ParameterizationResult result{ impl, values, singular_facets, block_vertices,
+            1. / size };
         const auto& block = model.brep.block( model.blocks[0] );
         const auto& mesh = block.get_mesh();
         for( index_t t = 0; t < mesh.nb_polyhedra(); t++ )
@@ -114,8 +120,8 @@ namespace
             const auto vertex0 = model.brep.unique_vertex(
                 { block.component_id(), mesh.polyhedron_vertex( { t, 0 } ) } );
             EXPECT_EQ( corners[0], Point3D{ values[vertex0] } );
-            EXPECT_LT( fixtures::chart_error( model.brep, block, frame_field, corners, t, size ),
-                1e-12 );
+            EXPECT_LT(
+                fixtures::chart_error( model.brep, block, frame_field, corners, t, size ), 1e-12 );
         }
     }
 
@@ -131,8 +137,8 @@ namespace
         for( index_t s = 0; s < 6; s++ )
         {
             const auto level_axis = s / 2;
-            const std::array< local_index_t, 2 > stored{ {
-                static_cast< local_index_t >( ( level_axis + 1 ) % 3 ),
+            const std::array< local_index_t, 2 > stored{ { static_cast< local_index_t >(
+                                                               ( level_axis + 1 ) % 3 ),
                 static_cast< local_index_t >( ( level_axis + 2 ) % 3 ) } };
             const auto& surface = model.brep.surface( model.surfaces[s] );
             const auto& mesh = surface.get_mesh();
@@ -149,8 +155,7 @@ namespace
                     for( local_index_t k = 1; k < 3; k++ )
                     {
                         const auto other = mesh.point( mesh.polygon_vertex( { p, k } ) );
-                        EXPECT_NEAR(
-                            corners[k].value( i ) - other.value( stored[i] ), shift, 1e-6 )
+                        EXPECT_NEAR( corners[k].value( i ) - other.value( stored[i] ), shift, 1e-6 )
                             << "Surface " << s << " triangle " << p;
                     }
                 }
@@ -167,10 +172,10 @@ namespace
                 ASSERT_FALSE( attributes.singularities->value( e ) );
                 const auto& corners = attributes.corners->value( e );
                 const auto shift = corners[0].value( 0 )
-                                   - mesh.point( mesh.edge_vertex( { e, 0 } ) ).value( along );
+                    - mesh.point( mesh.edge_vertex( { e, 0 } ) ).value( along );
                 EXPECT_NEAR( shift, std::round( shift ), 1e-6 );
                 EXPECT_NEAR( corners[1].value( 0 )
-                                 - mesh.point( mesh.edge_vertex( { e, 1 } ) ).value( along ),
+                        - mesh.point( mesh.edge_vertex( { e, 1 } ) ).value( along ),
                     shift, 1e-6 )
                     << "Line " << l << " edge " << e;
             }

@@ -40,15 +40,13 @@ namespace
 
     TEST( FirstOtherVertex, VertexOffTheSharedSide )
     {
-        EXPECT_EQ( ( first_other_vertex< 3 >( std::array< local_index_t, 2 >{ { 2, 0 } } ) ),
-            1 );
+        EXPECT_EQ( ( first_other_vertex< 3 >( std::array< local_index_t, 2 >{ { 2, 0 } } ) ), 1 );
         EXPECT_EQ(
             ( first_other_vertex< 4 >( std::array< local_index_t, 3 >{ { 3, 1, 0 } } ) ), 2 );
         // A repeated vertex still gives an index of the element.
         EXPECT_EQ(
             ( first_other_vertex< 4 >( std::array< local_index_t, 3 >{ { 0, 0, 1 } } ) ), 2 );
-        EXPECT_EQ( ( first_other_vertex< 3 >( std::array< local_index_t, 2 >{ { 1, 1 } } ) ),
-            0 );
+        EXPECT_EQ( ( first_other_vertex< 3 >( std::array< local_index_t, 2 >{ { 1, 1 } } ) ), 0 );
     }
 
     // Bit for bit: the same values at other indices still count, another order or a zero
@@ -60,8 +58,8 @@ namespace
             ostrel::Point2D{ { 0.1, -4. } } } };
         const Corners moved{ { ostrel::Point2D{ { 0.1, -4. } }, ostrel::Point2D{ { 0., 1. } },
             ostrel::Point2D{ { 2., 3. } } } };
-        const Corners signed_zero{ { ostrel::Point2D{ { -0., 1. } },
-            ostrel::Point2D{ { 2., 3. } }, ostrel::Point2D{ { 0.1, -4. } } } };
+        const Corners signed_zero{ { ostrel::Point2D{ { -0., 1. } }, ostrel::Point2D{ { 2., 3. } },
+            ostrel::Point2D{ { 0.1, -4. } } } };
         struct Case
         {
             const char* name;
@@ -77,9 +75,9 @@ namespace
         };
         for( const auto& test : cases )
         {
-            EXPECT_EQ( ostrel::detail::same_points( corners,
-                           std::array< local_index_t, 2 >{ { 0, 1 } }, test.other,
-                           test.other_indices ),
+            EXPECT_EQ(
+                ostrel::detail::same_points( corners, std::array< local_index_t, 2 >{ { 0, 1 } },
+                    test.other, test.other_indices ),
                 test.same )
                 << test.name;
         }

@@ -14,8 +14,7 @@ namespace ostrel
         // Whether the frame field turns around the facet: the matchings w0 -> w1 -> w2 -> w0
         // applied in turn to the identity do not bring every axis back onto itself with its
         // sign (a diagonal entry off 1 by more than 1e-6).
-        bool is_frame_singular(
-            const FrameField& frame_field, index_t facet );
+        bool is_frame_singular( const FrameField& frame_field, index_t facet );
 
         // Whether the whole-number shifts around the facet do not add up: the jump w0 -> w1
         // plus the jump w1 -> w2 (read along w0's axes) differs from the jump w0 -> w2 by

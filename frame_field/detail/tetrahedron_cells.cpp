@@ -157,9 +157,8 @@ namespace ostrel
             {
                 const auto& value = corners[k].values();
                 sides_[k] = ( value[0] < low[0] ? 1u : 0u ) | ( value[1] < low[1] ? 2u : 0u )
-                            | ( value[2] < low[2] ? 4u : 0u ) | ( value[0] > high[0] ? 8u : 0u )
-                            | ( value[1] > high[1] ? 16u : 0u )
-                            | ( value[2] > high[2] ? 32u : 0u );
+                    | ( value[2] < low[2] ? 4u : 0u ) | ( value[0] > high[0] ? 8u : 0u )
+                    | ( value[1] > high[1] ? 16u : 0u ) | ( value[2] > high[2] ? 32u : 0u );
             }
         }
 
@@ -184,8 +183,8 @@ namespace ostrel
             {
                 return true;
             }
-            return box_.intersects( Triangle3D{ corners_[triangle[0]], corners_[triangle[1]],
-                corners_[triangle[2]] } );
+            return box_.intersects(
+                Triangle3D{ corners_[triangle[0]], corners_[triangle[1]], corners_[triangle[2]] } );
         }
 
         bool has_singular_facet( const SolidMesh3D& mesh,
@@ -214,8 +213,7 @@ namespace ostrel
             const auto in_neighbour = facet_local_indices( facet_vertices, mesh, neighbour );
             const auto tetrahedron_corners = corners.value( tetrahedron );
             auto neighbour_corners = corners.value( neighbour );
-            const auto neighbour_opposite =
-                local_vertex( mesh, neighbour, opposite_vertex );
+            const auto neighbour_opposite = local_vertex( mesh, neighbour, opposite_vertex );
             const auto own_opposite = first_other_vertex< 4 >( in_tetrahedron );
             const auto tetrahedron_frame = facet_frame(
                 tetrahedron_corners, in_tetrahedron[0], in_tetrahedron[1], in_tetrahedron[2] );
@@ -223,9 +221,9 @@ namespace ostrel
             // frame is then the same computation.
             const auto neighbour_frame =
                 same_points( tetrahedron_corners, in_tetrahedron, neighbour_corners, in_neighbour )
-                    ? tetrahedron_frame
-                    : facet_frame(
-                        neighbour_corners, in_neighbour[0], in_neighbour[1], in_neighbour[2] );
+                ? tetrahedron_frame
+                : facet_frame(
+                    neighbour_corners, in_neighbour[0], in_neighbour[1], in_neighbour[2] );
 
             // The opposite vertex in the neighbour's facet frame, then placed with the same
             // coordinates in the tetrahedron's facet frame.
@@ -233,8 +231,8 @@ namespace ostrel
                 neighbour_corners[neighbour_opposite] };
             const Vector3D own_off_facet{ tetrahedron_corners[in_tetrahedron[0]],
                 tetrahedron_corners[own_opposite] };
-            const std::array< double, 3 > coordinates{ {
-                neighbour_frame.direction( 0 ).dot( off_facet ),
+            const std::array< double, 3 > coordinates{ { neighbour_frame.direction( 0 ).dot(
+                                                             off_facet ),
                 neighbour_frame.direction( 1 ).dot( off_facet ),
                 across_shared_side( neighbour_frame.direction( 2 ).dot( off_facet ),
                     tetrahedron_frame.direction( 2 ).dot( own_off_facet ) ) } };

@@ -27,8 +27,7 @@ namespace ostrel
         // Present only when all eight corners were found and no tetrahedron with a singular
         // facet was reached. The rewritten corners stay, whatever the result. The mesh's
         // facets must be enabled.
-        absl::optional< GridCell3D > find_block_cell(
-            const TetrahedralSolid3D& mesh,
+        absl::optional< GridCell3D > find_block_cell( const TetrahedralSolid3D& mesh,
             const ParameterizationAttributes< 3 >& attributes,
             const Point3D& centre,
             index_t seed );
@@ -39,8 +38,8 @@ namespace ostrel
         class BoxFacetTest
         {
         public:
-            BoxFacetTest( const BoundingBox3D& box,
-                const ParameterizationAttributes< 3 >::Corners& corners );
+            BoxFacetTest(
+                const BoundingBox3D& box, const ParameterizationAttributes< 3 >::Corners& corners );
 
             // The triangle of the corners of these local indices.
             bool meets( const std::array< local_index_t, 3 >& triangle ) const;
@@ -66,8 +65,7 @@ namespace ostrel
         // reflected back). Throws LumivarException "[Point::operator/] Cannot divide Point
         // by something close to zero" when the facet is degenerate in either chart, and
         // absl's bad_optional_access when a vertex is not where it should be.
-        void align_block_tetrahedron(
-            absl::Span< const index_t > facet_vertices,
+        void align_block_tetrahedron( absl::Span< const index_t > facet_vertices,
             const SolidMesh3D& mesh,
             VariableAttribute< ParameterizationAttributes< 3 >::Corners >& corners,
             index_t tetrahedron,
@@ -84,8 +82,7 @@ namespace ostrel
         // Right-handed orthonormal frame of the triangle of corners i0, i1, i2: direction 0
         // from i0 towards i1, direction 2 normal to the triangle, direction 1 completing
         // them. Throws as Point's division when the triangle is degenerate.
-        Frame3D facet_frame(
-            const ParameterizationAttributes< 3 >::Corners& corners,
+        Frame3D facet_frame( const ParameterizationAttributes< 3 >::Corners& corners,
             local_index_t i0,
             local_index_t i1,
             local_index_t i2 );

@@ -38,7 +38,9 @@ namespace
         return Point3D{ { x, y, z } };
     }
 
-    void expect_point( const Point3D& actual, const Point3D& expected, const std::string& name,
+    void expect_point( const Point3D& actual,
+        const Point3D& expected,
+        const std::string& name,
         double tolerance = 1e-12 )
     {
         EXPECT_TRUE( actual.inexact_equal( expected, tolerance ) )
@@ -119,8 +121,8 @@ namespace
 
     TEST( FacetLocalIndices, InTheFacetOrder )
     {
-        const Block block{ { p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 0., 1., 0. ),
-                               p3( 0., 0., 1. ), p3( 1., 1., 1. ) },
+        const Block block{ { p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 0., 1., 0. ), p3( 0., 0., 1. ),
+                               p3( 1., 1., 1. ) },
             { { { 4, 1, 2, 3 } } } };
         const std::array< index_t, 3 > facet{ { 3, 4, 2 } };
         EXPECT_EQ( facet_local_indices( facet, *block.mesh, 0 ),
@@ -143,29 +145,23 @@ namespace
     {
         const std::vector< AlignmentCase > cases{
             { "worked example", { { 4, 0, 1, 2 } },
-                { { p3( -0.3, 0.2, 6. ), p3( 0., 0., 7. ), p3( 0., 1., 7. ),
-                    p3( -1., 0., 7. ) } },
-                { { p3( 0.2, 0.3, -1. ), p3( 0., 0., 0. ), p3( 1., 0., 0. ),
-                    p3( 0., 1., 0. ) } } },
+                { { p3( -0.3, 0.2, 6. ), p3( 0., 0., 7. ), p3( 0., 1., 7. ), p3( -1., 0., 7. ) } },
+                { { p3( 0.2, 0.3, -1. ), p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 0., 1., 0. ) } } },
             { "neighbour numbered otherwise", { { 1, 4, 2, 0 } },
-                { { p3( 0., 1., 7. ), p3( -0.3, 0.2, 6. ), p3( -1., 0., 7. ),
-                    p3( 0., 0., 7. ) } },
-                { { p3( 1., 0., 0. ), p3( 0.2, 0.3, -1. ), p3( 0., 1., 0. ),
-                    p3( 0., 0., 0. ) } } },
+                { { p3( 0., 1., 7. ), p3( -0.3, 0.2, 6. ), p3( -1., 0., 7. ), p3( 0., 0., 7. ) } },
+                { { p3( 1., 0., 0. ), p3( 0.2, 0.3, -1. ), p3( 0., 1., 0. ), p3( 0., 0., 0. ) } } },
             // A mirrored chart is reflected back across the shared facet.
             { "mirrored chart", { { 4, 0, 1, 2 } },
-                { { p3( 0.3, 0.2, 6. ), p3( 0., 0., 7. ), p3( 0., 1., 7. ),
-                    p3( 1., 0., 7. ) } },
-                { { p3( 0.2, 0.3, -1. ), p3( 0., 0., 0. ), p3( 1., 0., 0. ),
-                    p3( 0., 1., 0. ) } } },
+                { { p3( 0.3, 0.2, 6. ), p3( 0., 0., 7. ), p3( 0., 1., 7. ), p3( 1., 0., 7. ) } },
+                { { p3( 0.2, 0.3, -1. ), p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 0., 1., 0. ) } } },
         };
         const Corners current{ { p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 0., 1., 0. ),
             p3( 0., 0., 1. ) } };
         const std::array< index_t, 3 > facet{ { 0, 1, 2 } };
         for( const auto& test : cases )
         {
-            Block block{ { p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 0., 1., 0. ),
-                             p3( 0., 0., 1. ), p3( 0.2, 0.3, -1. ) },
+            Block block{ { p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 0., 1., 0. ), p3( 0., 0., 1. ),
+                             p3( 0.2, 0.3, -1. ) },
                 { { { 0, 1, 2, 3 } }, test.neighbour } };
             block.attributes.corners->set_value( 0, current );
             block.attributes.corners->set_value( 1, test.stored );
@@ -189,8 +185,8 @@ namespace
             p3( 3., 3., 3. ) } };
         block.attributes.corners->set_value( 1, collinear );
         const std::array< index_t, 3 > facet{ { 0, 1, 2 } };
-        EXPECT_THROW( align_block_tetrahedron(
-                          facet, *block.mesh, *block.attributes.corners, 0, 1, 4 ),
+        EXPECT_THROW(
+            align_block_tetrahedron( facet, *block.mesh, *block.attributes.corners, 0, 1, 4 ),
             LumivarException );
         EXPECT_EQ( block.corners( 1 ), collinear );
     }
@@ -205,8 +201,7 @@ namespace
         const Corners other{ { p3( 9., 9., 9. ), p3( 1., 2., 3. ), p3( 5., 1., 0. ),
             p3( 2., 2., 2. ) } };
         block.attributes.corners->set_value( 1, other );
-        const auto cell =
-            find_block_cell( *block.mesh, block.attributes, p3( 1.5, 1.5, 1.5 ), 0 );
+        const auto cell = find_block_cell( *block.mesh, block.attributes, p3( 1.5, 1.5, 1.5 ), 0 );
         ASSERT_TRUE( cell );
         for( std::size_t k = 0; k < 8; k++ )
         {
@@ -281,9 +276,10 @@ namespace
 
     Chart random_chart( std::mt19937& random )
     {
-        static const std::array< std::array< local_index_t, 3 >, 6 > permutations{ {
-            { { 0, 1, 2 } }, { { 0, 2, 1 } }, { { 1, 0, 2 } }, { { 1, 2, 0 } }, { { 2, 0, 1 } },
-            { { 2, 1, 0 } } } };
+        static const std::array< std::array< local_index_t, 3 >, 6 > permutations{
+            { { { 0, 1, 2 } }, { { 0, 2, 1 } }, { { 1, 0, 2 } }, { { 1, 2, 0 } }, { { 2, 0, 1 } },
+                { { 2, 1, 0 } } }
+        };
         std::uniform_int_distribution< int > shift{ -3, 3 };
         Chart chart;
         chart.axes = permutations[random() % 6];
@@ -370,13 +366,12 @@ namespace
                         const auto expected = chart_to_space( cell->corners[k], seed, seed_grid );
                         if( !test.own_charts )
                         {
-                            expect_point( expected, cell->corners[k] * test.size, test.name,
-                                1e-9 );
+                            expect_point( expected, cell->corners[k] * test.size, test.name, 1e-9 );
                         }
                         expect_point( cell->points[k],
                             test.moved ? motion.apply( expected ) : expected, test.name, 1e-9 );
-                        EXPECT_LE( std::get< 0 >( point_tetrahedron_distance( cell->points[k],
-                                       mesh.tetrahedron( cell->elements[k] ) ) ),
+                        EXPECT_LE( std::get< 0 >( point_tetrahedron_distance(
+                                       cell->points[k], mesh.tetrahedron( cell->elements[k] ) ) ),
                             1e-9 )
                             << test.name;
                         for( local_index_t d = 0; d < 3; d++ )
@@ -388,8 +383,8 @@ namespace
                     }
                     // The corner order: corner 1 one side away from corner 0, corner 6 the
                     // opposite corner of the cube.
-                    EXPECT_NEAR( point_point_distance( cell->points[0], cell->points[1] ),
-                        test.size, 1e-9 );
+                    EXPECT_NEAR(
+                        point_point_distance( cell->points[0], cell->points[1] ), test.size, 1e-9 );
                     EXPECT_NEAR( point_point_distance( cell->points[0], cell->points[6] ),
                         test.size * std::sqrt( 3. ), 1e-9 );
                     cubes.insert( lowest );
@@ -431,8 +426,8 @@ namespace
         {
             if( mesh.polyhedron_adjacent( { 0, f } ) == absl::optional< index_t >{ 1 } )
             {
-                shared = mesh.facets().facet_from_vertices(
-                    mesh.polyhedron_facet_vertices( { 0, f } ) );
+                shared =
+                    mesh.facets().facet_from_vertices( mesh.polyhedron_facet_vertices( { 0, f } ) );
             }
         }
         ASSERT_TRUE( shared );
@@ -532,8 +527,8 @@ namespace
                         const std::array< local_index_t, 3 > triangle{ { local[0], local[1],
                             local[2] } };
                         ASSERT_EQ( facets.meets( triangle ),
-                            box.intersects( Triangle3D{ corners[local[0]], corners[local[1]],
-                                corners[local[2]] } ) )
+                            box.intersects( Triangle3D{
+                                corners[local[0]], corners[local[1]], corners[local[2]] } ) )
                             << corners[0].string() << ", " << corners[1].string() << ", "
                             << corners[2].string() << ", " << corners[3].string() << " facet "
                             << static_cast< int >( f );

@@ -94,8 +94,8 @@ namespace ostrel
             // is then the same computation.
             const auto neighbour_frame =
                 same_points( triangle_corners, in_triangle, neighbour_corners, in_neighbour )
-                    ? triangle_frame
-                    : edge_frame( neighbour_corners, in_neighbour[0], in_neighbour[1] );
+                ? triangle_frame
+                : edge_frame( neighbour_corners, in_neighbour[0], in_neighbour[1] );
 
             // The third vertex in the neighbour's edge frame, then placed with the same
             // coordinates in the triangle's edge frame.
@@ -103,8 +103,8 @@ namespace ostrel
                 neighbour_corners[neighbour_off] };
             const Vector2D own_off_edge{ triangle_corners[in_triangle[0]],
                 triangle_corners[triangle_off] };
-            const std::array< double, 2 > coordinates{ {
-                neighbour_frame.direction( 0 ).dot( off_edge ),
+            const std::array< double, 2 > coordinates{ { neighbour_frame.direction( 0 ).dot(
+                                                             off_edge ),
                 across_shared_side( neighbour_frame.direction( 1 ).dot( off_edge ),
                     triangle_frame.direction( 1 ).dot( own_off_edge ) ) } };
             auto placed = triangle_corners[in_triangle[0]];

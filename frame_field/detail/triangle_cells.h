@@ -23,8 +23,7 @@ namespace ostrel
         // first triangle reached that holds it and is mapped into space through it. Present
         // only when all four corners were found and no singular triangle was reached. The
         // rewritten corners stay, whatever the result.
-        absl::optional< GridCell2D > find_surface_cell(
-            const TriangulatedSurface3D& mesh,
+        absl::optional< GridCell2D > find_surface_cell( const TriangulatedSurface3D& mesh,
             const ParameterizationAttributes< 2 >& attributes,
             const Point2D& centre,
             index_t seed );
@@ -46,8 +45,7 @@ namespace ostrel
         // Direction 0 runs from corner i0 to corner i1, normalised; direction 1 is it turned
         // a quarter turn counter-clockwise. Throws as Point's division when the two corners
         // are closer than 1e-30 (or not numbers).
-        Frame2D edge_frame(
-            const ParameterizationAttributes< 2 >::Corners& corners,
+        Frame2D edge_frame( const ParameterizationAttributes< 2 >::Corners& corners,
             local_index_t i0,
             local_index_t i1 );
     } // namespace detail

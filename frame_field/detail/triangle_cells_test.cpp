@@ -97,8 +97,7 @@ namespace
     TEST( AlignSurfaceTriangle, SharedVerticesTakeTheTriangleValues )
     {
         const std::vector< AlignmentCase > cases{
-            { "worked example", { { 1, 0, 3 } },
-                { { p2( 5., 1. ), p2( 5., 0. ), p2( 6., 0.5 ) } },
+            { "worked example", { { 1, 0, 3 } }, { { p2( 5., 1. ), p2( 5., 0. ), p2( 6., 0.5 ) } },
                 { { p2( 1., 0. ), p2( 0., 0. ), p2( 0.5, -1. ) } } },
             { "quarter turn and shift", { { 1, 0, 3 } },
                 { { p2( 3., 5. ), p2( 3., 4. ), p2( 4., 4.5 ) } },
@@ -162,8 +161,7 @@ namespace
     TEST( FindSurfaceCell, SquareCrossingIntoATurnedNeighbour )
     {
         auto surface = turned_pair();
-        const auto cell =
-            find_surface_cell( *surface.mesh, surface.attributes, p2( 1.5, 0.5 ), 0 );
+        const auto cell = find_surface_cell( *surface.mesh, surface.attributes, p2( 1.5, 0.5 ), 0 );
         ASSERT_TRUE( cell );
         EXPECT_EQ( cell->elements, ( std::array< index_t, 4 >{ { 0, 0, 1, 0 } } ) );
         const std::array< Point3D, 4 > expected{ { p3( 1., 0. ), p3( 2., 0. ), p3( 2., 1. ),
@@ -172,8 +170,8 @@ namespace
         {
             EXPECT_TRUE( cell->points[k].inexact_equal( expected[k], 1e-12 ) ) << k;
         }
-        expect_corners( surface.corners( 1 ), { { p2( 2., 0. ), p2( 2., 2. ), p2( 0., 2. ) } },
-            "neighbour" );
+        expect_corners(
+            surface.corners( 1 ), { { p2( 2., 0. ), p2( 2., 2. ), p2( 0., 2. ) } }, "neighbour" );
         EXPECT_EQ( cell->visited.size(), 2u );
 
         // The same square from the other seed, now in the same chart: both searches succeed.
@@ -191,8 +189,7 @@ namespace
     {
         auto surface = turned_pair();
         // The square [0, 1]^2 has its corners in triangle 0 and touches edge 1 at (1, 1).
-        const auto cell =
-            find_surface_cell( *surface.mesh, surface.attributes, p2( 0.5, 0.5 ), 0 );
+        const auto cell = find_surface_cell( *surface.mesh, surface.attributes, p2( 0.5, 0.5 ), 0 );
         ASSERT_TRUE( cell );
         EXPECT_EQ( cell->elements, ( std::array< index_t, 4 >{ { 0, 0, 0, 0 } } ) );
         EXPECT_EQ( cell->visited.size(), 2u );
@@ -218,8 +215,7 @@ namespace
             0, { { p2( 0., 0. ), p2( 7., 0. ), p2( 0., 7. ) } } );
         const Corners other{ { p2( 40., 1. ), p2( 33., 3. ), p2( 35., 8. ) } };
         surface.attributes.corners->set_value( 1, other );
-        const auto cell =
-            find_surface_cell( *surface.mesh, surface.attributes, p2( 1.5, 2.5 ), 0 );
+        const auto cell = find_surface_cell( *surface.mesh, surface.attributes, p2( 1.5, 2.5 ), 0 );
         ASSERT_TRUE( cell );
         EXPECT_EQ( cell->elements, ( std::array< index_t, 4 >{ { 0, 0, 0, 0 } } ) );
         EXPECT_EQ( cell->visited.size(), 1u );
@@ -282,8 +278,7 @@ namespace
         {
             for( index_t i = 0; i < n; i++ )
             {
-                const auto v = [&]( index_t a, index_t b )
-                {
+                const auto v = [&]( index_t a, index_t b ) {
                     return b * ( n + 1 ) + a;
                 };
                 triangles.push_back( { { v( i, j ), v( i + 1, j ), v( i + 1, j + 1 ) } } );
@@ -322,8 +317,7 @@ namespace
                 plane[triangles[t][1]], plane[triangles[t][2]] } };
             for( const auto& centre : detail::cell_centre_candidates( seed ) )
             {
-                const auto cell =
-                    find_surface_cell( *surface.mesh, surface.attributes, centre, t );
+                const auto cell = find_surface_cell( *surface.mesh, surface.attributes, centre, t );
                 ASSERT_TRUE( cell ) << "triangle " << t << ", centre " << centre.string();
                 Point2D lowest{ { 1e9, 1e9 } };
                 for( std::size_t k = 0; k < 4; k++ )

@@ -77,8 +77,8 @@ namespace ostrel
             return 0.f;
         }
 
-        static T weighted_sum( absl::Span< const T* const > /*unused*/,
-            absl::Span< const double > /*unused*/ )
+        static T weighted_sum(
+            absl::Span< const T* const > /*unused*/, absl::Span< const double > /*unused*/ )
         {
             return T{};
         }
@@ -172,10 +172,7 @@ namespace ostrel
         virtual const T& value( index_t element ) const = 0;
 
     protected:
-        explicit ReadOnlyAttribute( AttributeFlags properties )
-            : AttributeBase( properties )
-        {
-        }
+        explicit ReadOnlyAttribute( AttributeFlags properties ) : AttributeBase( properties ) {}
     };
 
     namespace detail
@@ -225,8 +222,7 @@ namespace ostrel
 
     public:
         VariableAttribute( T default_value, AttributeFlags properties )
-            : ReadOnlyAttribute< T >( properties ),
-              default_value_( std::move( default_value ) )
+            : ReadOnlyAttribute< T >( properties ), default_value_( std::move( default_value ) )
         {
             values_.reserve( 10 );
         }
@@ -284,10 +280,9 @@ namespace ostrel
 
         std::shared_ptr< AttributeBase > clone() const override
         {
-            auto attribute = std::make_shared< VariableAttribute< T > >(
-                default_value_, this->properties() );
-            attribute->values_.insert(
-                attribute->values_.end(), values_.begin(), values_.end() );
+            auto attribute =
+                std::make_shared< VariableAttribute< T > >( default_value_, this->properties() );
+            attribute->values_.insert( attribute->values_.end(), values_.begin(), values_.end() );
             return attribute;
         }
 
@@ -316,8 +311,8 @@ namespace ostrel
             absl::Span< const index_t > old2new, index_t nb_elements ) const override
         {
             check_extract_mapping( old2new, this->nb_elements(), nb_elements );
-            auto attribute = std::make_shared< VariableAttribute< T > >(
-                default_value_, this->properties() );
+            auto attribute =
+                std::make_shared< VariableAttribute< T > >( default_value_, this->properties() );
             attribute->values_.resize( nb_elements, typename Stored::type{ T{} } );
             for( index_t i = 0; i < old2new.size(); i++ )
             {

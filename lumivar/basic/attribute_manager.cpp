@@ -159,8 +159,8 @@ namespace ostrel
         {
             entry.second->delete_elements( to_delete );
         }
-        impl_->nb_elements -= static_cast< index_t >(
-            std::count( to_delete.begin(), to_delete.end(), true ) );
+        impl_->nb_elements -=
+            static_cast< index_t >( std::count( to_delete.begin(), to_delete.end(), true ) );
     }
 
     void AttributeManager::permute_elements( absl::Span< const index_t > permutation )
@@ -229,8 +229,8 @@ namespace ostrel
     {
         if( element >= impl_->nb_elements )
         {
-            throw LumivarException{ "[AttributeManager] Element ", element,
-                " is out of range (", impl_->nb_elements, " elements)" };
+            throw LumivarException{ "[AttributeManager] Element ", element, " is out of range (",
+                impl_->nb_elements, " elements)" };
         }
     }
 } // namespace ostrel

@@ -29,9 +29,7 @@ namespace ostrel
         // name held by an attribute of another storage or value type throws.
         template < template < typename > class Attribute, typename T >
         std::shared_ptr< Attribute< T > > find_or_create_attribute(
-            absl::string_view name,
-            T default_value,
-            AttributeFlags flags = AttributeFlags{} )
+            absl::string_view name, T default_value, AttributeFlags flags = AttributeFlags{} )
         {
             auto base = find_attribute_base( name );
             if( auto attribute = std::dynamic_pointer_cast< Attribute< T > >( base ) )

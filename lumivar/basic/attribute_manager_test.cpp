@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
     using ostrel::AttributeFlags;
@@ -54,8 +53,7 @@ namespace
     {
         AttributeManager manager;
         manager.resize( 2 );
-        auto first =
-            manager.find_or_create_attribute< VariableAttribute, double >( "value", 1. );
+        auto first = manager.find_or_create_attribute< VariableAttribute, double >( "value", 1. );
         auto second = manager.find_or_create_attribute< VariableAttribute, double >(
             "value", 9., AttributeFlags( false, true ) );
         EXPECT_EQ( first.get(), second.get() );
@@ -67,14 +65,14 @@ namespace
     {
         AttributeManager manager;
         manager.resize( 3 );
-        auto numbers = manager.find_or_create_attribute< VariableAttribute, unsigned int >(
-            "numbers", 7u );
+        auto numbers =
+            manager.find_or_create_attribute< VariableAttribute, unsigned int >( "numbers", 7u );
         EXPECT_EQ( message_of( [&manager] {
             manager.find_or_create_attribute< VariableAttribute, bool >( "numbers", false );
         } ),
             find_or_create_message );
-        auto again = manager.find_or_create_attribute< VariableAttribute, unsigned int >(
-            "numbers", 0u );
+        auto again =
+            manager.find_or_create_attribute< VariableAttribute, unsigned int >( "numbers", 0u );
         EXPECT_EQ( again.get(), numbers.get() );
         EXPECT_EQ( again->value( 2 ), 7u );
     }
@@ -84,13 +82,9 @@ namespace
         AttributeManager manager;
         manager.resize( 1 );
         manager.find_or_create_attribute< VariableAttribute, double >( "value", 0. );
-        EXPECT_EQ( message_of( [&manager] {
-            manager.find_attribute< unsigned int >( "value" );
-        } ),
+        EXPECT_EQ( message_of( [&manager] { manager.find_attribute< unsigned int >( "value" ); } ),
             find_message );
-        EXPECT_EQ( message_of( [&manager] {
-            manager.find_attribute< unsigned int >( "free" );
-        } ),
+        EXPECT_EQ( message_of( [&manager] { manager.find_attribute< unsigned int >( "free" ); } ),
             find_message );
         auto found = manager.find_attribute< double >( "value" );
         EXPECT_EQ( found->value( 0 ), 0. );
@@ -100,10 +94,8 @@ namespace
     {
         AttributeManager manager;
         manager.resize( 3 );
-        auto values =
-            manager.find_or_create_attribute< VariableAttribute, double >( "value", -1. );
-        auto flags =
-            manager.find_or_create_attribute< VariableAttribute, bool >( "flag", false );
+        auto values = manager.find_or_create_attribute< VariableAttribute, double >( "value", -1. );
+        auto flags = manager.find_or_create_attribute< VariableAttribute, bool >( "flag", false );
         for( index_t i = 0; i < 3; i++ )
         {
             values->set_value( i, i );
@@ -145,8 +137,7 @@ namespace
     {
         AttributeManager manager;
         manager.resize( 3 );
-        auto values =
-            manager.find_or_create_attribute< VariableAttribute, double >( "value", 4. );
+        auto values = manager.find_or_create_attribute< VariableAttribute, double >( "value", 4. );
         const std::vector< index_t > short_permutation{ 1, 0 };
         const std::vector< index_t > repeated{ 1, 1, 0 };
         EXPECT_THROW( manager.permute_elements( short_permutation ), ostrel::LumivarException );
@@ -160,8 +151,7 @@ namespace
     TEST( AttributeManager, DeleteAttributeByName )
     {
         AttributeManager manager;
-        auto values =
-            manager.find_or_create_attribute< VariableAttribute, double >( "value", 4. );
+        auto values = manager.find_or_create_attribute< VariableAttribute, double >( "value", 4. );
         manager.delete_attribute( "absent" );
         EXPECT_TRUE( manager.attribute_exists( "value" ) );
         manager.delete_attribute( "value" );
@@ -170,8 +160,7 @@ namespace
         values->resize( 1 );
         EXPECT_EQ( values->value( 0 ), 4. );
         // The name is free again, for any value type.
-        auto flags =
-            manager.find_or_create_attribute< VariableAttribute, bool >( "value", true );
+        auto flags = manager.find_or_create_attribute< VariableAttribute, bool >( "value", true );
         EXPECT_NE( static_cast< void* >( flags.get() ), static_cast< void* >( values.get() ) );
     }
 
@@ -214,8 +203,8 @@ namespace
                 continue;
             }
             expected.push_back( name );
-            EXPECT_EQ( manager.find_attribute< double >( name )->value( 0 ),
-                static_cast< double >( a ) );
+            EXPECT_EQ(
+                manager.find_attribute< double >( name )->value( 0 ), static_cast< double >( a ) );
         }
         expected.push_back( "0" );
         EXPECT_EQ( manager.find_attribute< double >( "0" )->value( 0 ), -1. );
@@ -227,8 +216,7 @@ namespace
     {
         AttributeManager source;
         source.resize( 2 );
-        auto values =
-            source.find_or_create_attribute< VariableAttribute, double >( "value", 3. );
+        auto values = source.find_or_create_attribute< VariableAttribute, double >( "value", 3. );
         values->set_value( 1, 8. );
         AttributeManager target;
         target.find_or_create_attribute< VariableAttribute, bool >( "old", false );

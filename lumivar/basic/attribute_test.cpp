@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
     using ostrel::AttributeFlags;
@@ -145,9 +144,10 @@ namespace
         }
         catch( const ostrel::LumivarException& error )
         {
-            EXPECT_STREQ( error.what(), "[VariableAttribute::extract] The given mapping "
-                                        "contains values that go beyond the given number "
-                                        "of elements." );
+            EXPECT_STREQ( error.what(),
+                "[VariableAttribute::extract] The given mapping "
+                "contains values that go beyond the given number "
+                "of elements." );
         }
         EXPECT_EQ( values_of( *attribute ), ( std::vector< double >{ 1, 2 } ) );
     }
@@ -164,9 +164,9 @@ namespace
         }
         catch( const ostrel::LumivarException& error )
         {
-            EXPECT_STREQ(
-                error.what(), "[VariableAttribute::extract] The mapping has 3 entries for 2 "
-                              "elements" );
+            EXPECT_STREQ( error.what(),
+                "[VariableAttribute::extract] The mapping has 3 entries for 2 "
+                "elements" );
         }
         EXPECT_EQ( values_of( *attribute ), ( std::vector< double >{ 1, 2 } ) );
     }
@@ -226,8 +226,7 @@ namespace
     TEST( VariableAttribute, CloneCopiesEverythingButTheName )
     {
         auto attribute = make_attribute< double >( 2., { 1, 2, 3 } );
-        auto clone =
-            std::dynamic_pointer_cast< VariableAttribute< double > >( attribute->clone() );
+        auto clone = std::dynamic_pointer_cast< VariableAttribute< double > >( attribute->clone() );
         ASSERT_TRUE( clone );
         EXPECT_NE( clone.get(), attribute.get() );
         EXPECT_EQ( values_of( *clone ), values_of( *attribute ) );
@@ -242,8 +241,7 @@ namespace
         EXPECT_EQ( values_of( *attribute ), ( std::vector< double >{ 1, 3 } ) );
         attribute->delete_elements( { false, false } );
         EXPECT_EQ( values_of( *attribute ), ( std::vector< double >{ 1, 3 } ) );
-        EXPECT_THROW(
-            attribute->delete_elements( { true } ), ostrel::LumivarException );
+        EXPECT_THROW( attribute->delete_elements( { true } ), ostrel::LumivarException );
         EXPECT_EQ( values_of( *attribute ), ( std::vector< double >{ 1, 3 } ) );
     }
 
@@ -270,14 +268,12 @@ namespace
 
     TEST( VariableAttribute, PermuteRejectsWhatIsNotAPermutation )
     {
-        const std::vector< std::vector< index_t > > invalid{
-            { 0, 1 }, { 0, 1, 1 }, { 0, 1, 3 }, { 0, 1, 2, 3 }, { 2, 2, 2 }
-        };
+        const std::vector< std::vector< index_t > > invalid{ { 0, 1 }, { 0, 1, 1 }, { 0, 1, 3 },
+            { 0, 1, 2, 3 }, { 2, 2, 2 } };
         for( const auto& permutation : invalid )
         {
             auto attribute = make_attribute< double >( 0., { 1, 2, 3 } );
-            EXPECT_THROW(
-                attribute->permute_elements( permutation ), ostrel::LumivarException );
+            EXPECT_THROW( attribute->permute_elements( permutation ), ostrel::LumivarException );
             EXPECT_EQ( values_of( *attribute ), ( std::vector< double >{ 1, 2, 3 } ) );
         }
     }
@@ -292,7 +288,6 @@ namespace
         EXPECT_DOUBLE_EQ( doubles->value( 1 ), 7. );
         doubles->interpolate_value( ostrel::AttributeWeightedSum{}, 1 );
         EXPECT_EQ( doubles->value( 1 ), 0. );
-
 
         auto numbers = make_attribute< unsigned int >( 42, { 4, 9, 8 } );
         numbers->interpolate_value( sum, 1 );
@@ -319,7 +314,6 @@ namespace
         EXPECT_EQ( intervals->float_value( 0 ), 0.f );
         EXPECT_FALSE( intervals->has_float_form() );
         EXPECT_EQ( intervals->nb_float_items(), 1 );
-
 
         auto numbers = make_attribute< unsigned int >( 0, { 12 } );
         EXPECT_EQ( numbers->float_item_value( 0, 5 ), 12.f );

@@ -13,8 +13,7 @@ namespace ostrel
     // Removes the flagged elements of the values, keeping the others in order; returns the
     // number of elements removed. The capacity stays. There must be one flag per value.
     template < typename Container >
-    index_t delete_vector_elements(
-        const std::vector< bool >& to_delete, Container& values )
+    index_t delete_vector_elements( const std::vector< bool >& to_delete, Container& values )
     {
         if( to_delete.size() != values.size() )
         {
@@ -55,8 +54,8 @@ namespace ostrel
     {
         if( old2new.size() > size )
         {
-            throw LumivarException{ "[VariableAttribute::extract] The mapping has ",
-                old2new.size(), " entries for ", size, " elements" };
+            throw LumivarException{ "[VariableAttribute::extract] The mapping has ", old2new.size(),
+                " entries for ", size, " elements" };
         }
         for( const auto mapped : old2new )
         {
@@ -70,8 +69,7 @@ namespace ostrel
     }
 
     // Checks that the permutation lists every index from 0 to size - 1 exactly once.
-    inline void check_permutation(
-        absl::Span< const index_t > permutation, std::size_t size )
+    inline void check_permutation( absl::Span< const index_t > permutation, std::size_t size )
     {
         if( permutation.size() != size )
         {
@@ -94,8 +92,7 @@ namespace ostrel
     // Reorders the values in place so that new element i is old element permutation[i].
     // Each cycle of the permutation is walked once.
     template < typename Container >
-    void permute_vector_elements(
-        Container& values, absl::Span< const index_t > permutation )
+    void permute_vector_elements( Container& values, absl::Span< const index_t > permutation )
     {
         check_permutation( permutation, values.size() );
         std::vector< bool > placed( permutation.size(), false );

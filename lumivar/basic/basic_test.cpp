@@ -18,17 +18,14 @@ namespace
 {
     TEST( LumivarException, JoinsItsPiecesAndCopies )
     {
-        const ostrel::LumivarException single{
-            "[FrameField] Only meshed Blocks are supported"
-        };
+        const ostrel::LumivarException single{ "[FrameField] Only meshed Blocks are supported" };
         EXPECT_STREQ( single.what(), "[FrameField] Only meshed Blocks are supported" );
         const ostrel::LumivarException copy{ single };
         EXPECT_STREQ( copy.what(), single.what() );
 
         const absl::string_view file{ "constraints.vtk" };
-        const ostrel::LumivarException joined{
-            "Cannot save ValueConstraintManager in file: ", file
-        };
+        const ostrel::LumivarException joined{ "Cannot save ValueConstraintManager in file: ",
+            file };
         EXPECT_STREQ(
             joined.what(), "Cannot save ValueConstraintManager in file: constraints.vtk" );
         EXPECT_STREQ( ostrel::LumivarException( "a", 1, "b", 2.5 ).what(), "a1b2.5" );
@@ -105,8 +102,7 @@ namespace
         EXPECT_EQ( ostrel::Singleton::instance( typeid( Registered ) ), &registered );
         auto second = std::make_unique< Registered >();
         second->value = 2;
-        auto& kept =
-            ostrel::Singleton::set_instance( typeid( Registered ), std::move( second ) );
+        auto& kept = ostrel::Singleton::set_instance( typeid( Registered ), std::move( second ) );
         EXPECT_EQ( &kept, &registered );
         EXPECT_EQ( dynamic_cast< Registered& >( kept ).value, 1 );
     }
@@ -215,8 +211,7 @@ namespace
         };
         for( const auto& test : cases )
         {
-            EXPECT_EQ( ostrel::extension_from_filename( test.first ), test.second )
-                << test.first;
+            EXPECT_EQ( ostrel::extension_from_filename( test.first ), test.second ) << test.first;
         }
     }
 

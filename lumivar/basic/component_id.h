@@ -18,10 +18,7 @@ namespace ostrel
     class ComponentID
     {
     public:
-        ComponentID( ComponentType type, const uuid& id )
-            : type_( std::move( type ) ), id_( id )
-        {
-        }
+        ComponentID( ComponentType type, const uuid& id ) : type_( std::move( type ) ), id_( id ) {}
 
         const ComponentType& type() const
         {

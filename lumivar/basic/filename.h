@@ -8,6 +8,5 @@ namespace ostrel
 {
     // The text after the last dot of the last path component ('/' or '\' separated), or an
     // empty view when that component has no dot. "dir.v1/file" has no extension.
-    LUMIVAR_BASIC_API absl::string_view extension_from_filename(
-        absl::string_view filename );
+    LUMIVAR_BASIC_API absl::string_view extension_from_filename( absl::string_view filename );
 } // namespace ostrel

@@ -64,7 +64,8 @@ namespace
         void log( ostrel::Logger::Level level, absl::string_view message )
         {
             std::shared_lock< std::shared_mutex > lock{ mutex_ };
-            logger_->log( to_spdlog( level ), spdlog::string_view_t{ message.data(), message.size() } );
+            logger_->log(
+                to_spdlog( level ), spdlog::string_view_t{ message.data(), message.size() } );
         }
 
         void set_level( ostrel::Logger::Level level )

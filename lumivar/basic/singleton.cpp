@@ -38,8 +38,7 @@ namespace
 
     private:
         std::mutex mutex_;
-        absl::flat_hash_map< std::type_index, std::unique_ptr< ostrel::Singleton > >
-            singletons_;
+        absl::flat_hash_map< std::type_index, std::unique_ptr< ostrel::Singleton > > singletons_;
     };
 } // namespace
 

@@ -13,8 +13,7 @@ namespace ostrel
 
     double Timer::seconds() const
     {
-        return std::chrono::duration< double >( std::chrono::steady_clock::now() - start_ )
-            .count();
+        return std::chrono::duration< double >( std::chrono::steady_clock::now() - start_ ).count();
     }
 
     std::string Timer::duration() const

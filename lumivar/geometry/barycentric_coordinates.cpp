@@ -57,7 +57,8 @@ namespace ostrel
         if( detail::is_flat( tetrahedron ) )
         {
             throw LumivarException{
-                "[tetrahedron_barycentric_coordinates] Degenerate tetrahedron" };
+                "[tetrahedron_barycentric_coordinates] Degenerate tetrahedron"
+            };
         }
         // Weight k: volume of facet k with the point over volume of facet k with vertex k,
         // both measured from the apex, so that a point on another vertex gives an exact 0.

@@ -87,21 +87,17 @@ namespace
         const std::string message{ "[segment_barycentric_coordinates] Degenerate segment" };
         for( const double end : { 3., std::nan( "" ) } )
         {
-            const ostrel::Segment1D segment{
-                ostrel::Point1D{ { 3. } }, ostrel::Point1D{ { end } } };
+            const ostrel::Segment1D segment{ ostrel::Point1D{ { 3. } },
+                ostrel::Point1D{ { end } } };
             expect_message(
-                [&]
-                {
+                [&] {
                     ostrel::segment_barycentric_coordinates( ostrel::Point1D{ { 3. } }, segment );
                 },
                 message );
         }
         const ostrel::Segment1D tiny{ ostrel::Point1D{ { 0. } }, ostrel::Point1D{ { 1e-31 } } };
         expect_message(
-            [&]
-            {
-                ostrel::segment_barycentric_coordinates( ostrel::Point1D{ { 0. } }, tiny );
-            },
+            [&] { ostrel::segment_barycentric_coordinates( ostrel::Point1D{ { 0. } }, tiny ); },
             message );
         const ostrel::Segment1D small{ ostrel::Point1D{ { 0. } }, ostrel::Point1D{ { 2e-30 } } };
         EXPECT_EQ( ostrel::segment_barycentric_coordinates( ostrel::Point1D{ { 2e-30 } }, small ),
@@ -111,10 +107,10 @@ namespace
     TEST( TriangleBarycentricCoordinates, VerticesGetExactUnitWeights )
     {
         const ostrel::Triangle2D triangle2{ p2( 0.1, 0.3 ), p2( 2.7, -0.4 ), p2( 1.3, 3.3 ) };
-        const ostrel::Triangle3D triangle3{
-            p3( 0.1, 0.3, 1. ), p3( 2.7, -0.4, 0.2 ), p3( 1.3, 3.3, -5. ) };
-        const ostrel::Tetrahedron tetrahedron{
-            p3( 0.1, 0.3, 1. ), p3( 2.7, -0.4, 0.2 ), p3( 1.3, 3.3, -5. ), p3( -1., 0.7, 0.9 ) };
+        const ostrel::Triangle3D triangle3{ p3( 0.1, 0.3, 1. ), p3( 2.7, -0.4, 0.2 ),
+            p3( 1.3, 3.3, -5. ) };
+        const ostrel::Tetrahedron tetrahedron{ p3( 0.1, 0.3, 1. ), p3( 2.7, -0.4, 0.2 ),
+            p3( 1.3, 3.3, -5. ), p3( -1., 0.7, 0.9 ) };
         for( std::size_t v = 0; v < 3; v++ )
         {
             std::array< double, 3 > expected{};
@@ -174,12 +170,10 @@ namespace
     {
         std::mt19937 generator{ 17 };
         std::uniform_real_distribution< double > coordinate{ -3., 3. };
-        const auto random2 = [&]
-        {
+        const auto random2 = [&] {
             return p2( coordinate( generator ), coordinate( generator ) );
         };
-        const auto random3 = [&]
-        {
+        const auto random3 = [&] {
             return p3( coordinate( generator ), coordinate( generator ), coordinate( generator ) );
         };
         for( int i = 0; i < 200; i++ )
@@ -213,9 +207,11 @@ namespace
     TEST( BarycentricCoordinates, DegenerateElementsThrow )
     {
         const std::string triangle_message{
-            "[triangle_barycentric_coordinates] Degenerate triangle" };
+            "[triangle_barycentric_coordinates] Degenerate triangle"
+        };
         const std::string tetrahedron_message{
-            "[tetrahedron_barycentric_coordinates] Degenerate tetrahedron" };
+            "[tetrahedron_barycentric_coordinates] Degenerate tetrahedron"
+        };
         const auto nan = std::nan( "" );
         for( const auto& triangle :
             { ostrel::Triangle2D{ p2( 0., 0. ), p2( 1., 1. ), p2( 3., 3. ) },
@@ -226,15 +222,11 @@ namespace
         {
             SCOPED_TRACE( triangle.vertices()[2].string() );
             expect_message(
-                [&]
-                {
-                    ostrel::triangle_barycentric_coordinates( p2( 0.5, 0.5 ), triangle );
-                },
+                [&] { ostrel::triangle_barycentric_coordinates( p2( 0.5, 0.5 ), triangle ); },
                 triangle_message );
         }
         expect_message(
-            []
-            {
+            [] {
                 ostrel::triangle_barycentric_coordinates( p3( 0., 0., 0. ),
                     ostrel::Triangle3D{ p3( 0., 0., 0. ), p3( 1., 2., 3. ), p3( -2., -4., -6. ) } );
             },
@@ -252,8 +244,7 @@ namespace
         {
             SCOPED_TRACE( tetrahedron.vertices()[3].string() );
             expect_message(
-                [&]
-                {
+                [&] {
                     ostrel::tetrahedron_barycentric_coordinates( p3( 0.1, 0.1, 0.1 ), tetrahedron );
                 },
                 tetrahedron_message );

@@ -22,8 +22,8 @@ namespace
         EXPECT_NEAR( segment1.direction().value( 0 ), -0.4, 1e-15 );
         EXPECT_EQ( segment1.barycenter(), ostrel::Point1D{ { 5.2 } } );
 
-        const ostrel::Segment2D segment2{
-            ostrel::Point2D{ { 1., 1. } }, ostrel::Point2D{ { 4., 5. } } };
+        const ostrel::Segment2D segment2{ ostrel::Point2D{ { 1., 1. } },
+            ostrel::Point2D{ { 4., 5. } } };
         EXPECT_EQ( segment2.length(), 5. );
         EXPECT_EQ( segment2.direction(), ( ostrel::Vector2D{ { 3., 4. } } ) );
         EXPECT_EQ( segment2.barycenter(), ( ostrel::Point2D{ { 2.5, 3. } } ) );
@@ -90,8 +90,8 @@ namespace
 
     TEST( Tetrahedron, BarycenterIsTheVertexMean )
     {
-        const ostrel::Tetrahedron tetrahedron{
-            p3( 0., 0., 0. ), p3( 4., 0., 0. ), p3( 0., 4., 0. ), p3( 0., 0., 8. ) };
+        const ostrel::Tetrahedron tetrahedron{ p3( 0., 0., 0. ), p3( 4., 0., 0. ), p3( 0., 4., 0. ),
+            p3( 0., 0., 8. ) };
         EXPECT_EQ( tetrahedron.barycenter(), p3( 1., 1., 2. ) );
         EXPECT_EQ( tetrahedron.vertices()[3], p3( 0., 0., 8. ) );
     }
@@ -113,8 +113,8 @@ namespace
         for( int i = 0; i < 20; i++ )
         {
             // origin plus a vector orthogonal to the normal lies in the plane.
-            const ostrel::Vector3D random{
-                { coordinate( generator ), coordinate( generator ), coordinate( generator ) } };
+            const ostrel::Vector3D random{ { coordinate( generator ), coordinate( generator ),
+                coordinate( generator ) } };
             const auto in_plane = origin + normal.cross( random );
             EXPECT_NEAR(
                 slanted.normal().dot( ostrel::Vector3D{ in_plane } ) + slanted.plane_constant(), 0.,

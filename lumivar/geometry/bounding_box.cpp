@@ -91,10 +91,7 @@ namespace ostrel
         bool all_finite( const std::array< Point< dimension >, nb_vertices >& vertices )
         {
             return std::all_of( vertices.begin(), vertices.end(),
-                []( const Point< dimension >& point )
-                {
-                    return is_finite( point );
-                } );
+                []( const Point< dimension >& point ) { return is_finite( point ); } );
         }
     } // namespace
     template < index_t dimension >

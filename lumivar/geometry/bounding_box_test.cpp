@@ -79,16 +79,15 @@ namespace
         std::vector< ostrel::Point3D > points;
         for( int i = 0; i < 50; i++ )
         {
-            const ostrel::Point3D point{
-                { coordinate( generator ), coordinate( generator ), coordinate( generator ) } };
+            const ostrel::Point3D point{ { coordinate( generator ), coordinate( generator ),
+                coordinate( generator ) } };
             points.push_back( point );
             ( i % 2 == 0 ? box : half ).add_point( point );
         }
         box.add_box( half );
         for( ostrel::local_index_t d = 0; d < 3; d++ )
         {
-            const auto by_axis = [d]( const ostrel::Point3D& a, const ostrel::Point3D& b )
-            {
+            const auto by_axis = [d]( const ostrel::Point3D& a, const ostrel::Point3D& b ) {
                 return a.value( d ) < b.value( d );
             };
             EXPECT_EQ( box.min().value( d ),
@@ -296,8 +295,8 @@ namespace
         int met{ 0 };
         for( int t = 0; t < 300; t++ )
         {
-            const ostrel::Triangle3D triangle{
-                p3( coordinate( generator ), coordinate( generator ), coordinate( generator ) ),
+            const ostrel::Triangle3D triangle{ p3( coordinate( generator ), coordinate( generator ),
+                                                   coordinate( generator ) ),
                 p3( coordinate( generator ), coordinate( generator ), coordinate( generator ) ),
                 p3( coordinate( generator ), coordinate( generator ), coordinate( generator ) ) };
             const auto& v = triangle.vertices();

@@ -164,8 +164,7 @@ namespace ostrel
         // Outside, the nearest point lies on a facet; a flat tetrahedron is covered by its
         // facets.
         const auto& vertices = tetrahedron.vertices();
-        const auto facet_distance = [&]( local_index_t f )
-        {
+        const auto facet_distance = [&]( local_index_t f ) {
             const auto& facet = detail::tetrahedron_facet_vertices[f];
             return point_triangle_distance( point,
                 Triangle< 3 >{ vertices[facet[0]], vertices[facet[1]], vertices[facet[2]] } );

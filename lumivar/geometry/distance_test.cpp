@@ -76,8 +76,8 @@ namespace
         const ostrel::Segment2D segment{ p2( 0., 0. ), p2( 4., 0. ) };
         EXPECT_TRUE( std::isnan( std::get< 0 >(
             ostrel::point_segment_distance( p2( std::nan( "" ), 1. ), segment ) ) ) );
-        const ostrel::Segment1D broken{
-            ostrel::Point1D{ { 0. } }, ostrel::Point1D{ { std::nan( "" ) } } };
+        const ostrel::Segment1D broken{ ostrel::Point1D{ { 0. } },
+            ostrel::Point1D{ { std::nan( "" ) } } };
         EXPECT_TRUE( std::isnan( std::get< 0 >(
             ostrel::point_segment_distance( ostrel::Point1D{ { 0.5 } }, broken ) ) ) );
     }
@@ -175,8 +175,8 @@ namespace
     TEST( PointTetrahedronDistance, FlatTetrahedronUsesItsFacets )
     {
         // Four points of a square: the tetrahedron covers the square.
-        const ostrel::Tetrahedron square{
-            p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 1., 1., 0. ), p3( 0., 1., 0. ) };
+        const ostrel::Tetrahedron square{ p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 1., 1., 0. ),
+            p3( 0., 1., 0. ) };
         expect_result( ostrel::point_tetrahedron_distance( p3( 0.5, 0.5, 2. ), square ), 2.,
             p3( 0.5, 0.5, 0. ) );
         expect_result( ostrel::point_tetrahedron_distance( p3( 0.9, 0.8, 0. ), square ), 0.,
@@ -184,26 +184,26 @@ namespace
         expect_result( ostrel::point_tetrahedron_distance( p3( 2., 0.5, 0. ), square ), 1.,
             p3( 1., 0.5, 0. ) );
 
-        const ostrel::Tetrahedron collapsed{
-            p3( 1., 1., 1. ), p3( 1., 1., 1. ), p3( 1., 1., 1. ), p3( 1., 1., 1. ) };
+        const ostrel::Tetrahedron collapsed{ p3( 1., 1., 1. ), p3( 1., 1., 1. ), p3( 1., 1., 1. ),
+            p3( 1., 1., 1. ) };
         expect_result( ostrel::point_tetrahedron_distance( p3( 1., 1., -1. ), collapsed ), 2.,
             p3( 1., 1., 1. ) );
 
-        const ostrel::Tetrahedron segment{
-            p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 2., 0., 0. ), p3( 3., 0., 0. ) };
+        const ostrel::Tetrahedron segment{ p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 2., 0., 0. ),
+            p3( 3., 0., 0. ) };
         expect_result( ostrel::point_tetrahedron_distance( p3( 1.5, 0., 2. ), segment ), 2.,
             p3( 1.5, 0., 0. ) );
     }
 
     TEST( PointTetrahedronDistance, NotANumberGivesNotANumber )
     {
-        const ostrel::Tetrahedron tetrahedron{
-            p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 0., 1., 0. ), p3( 0., 0., 1. ) };
+        const ostrel::Tetrahedron tetrahedron{ p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 0., 1., 0. ),
+            p3( 0., 0., 1. ) };
         const auto nan = std::nan( "" );
         EXPECT_TRUE( std::isnan( std::get< 0 >(
             ostrel::point_tetrahedron_distance( p3( nan, 0., 0. ), tetrahedron ) ) ) );
-        const ostrel::Tetrahedron broken{
-            p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 0., 1., 0. ), p3( 0., 0., nan ) };
+        const ostrel::Tetrahedron broken{ p3( 0., 0., 0. ), p3( 1., 0., 0. ), p3( 0., 1., 0. ),
+            p3( 0., 0., nan ) };
         EXPECT_TRUE( std::isnan(
             std::get< 0 >( ostrel::point_tetrahedron_distance( p3( 0.1, 0.1, 0.1 ), broken ) ) ) );
         EXPECT_TRUE( std::isnan( std::get< 0 >( ostrel::point_triangle_distance(
@@ -270,8 +270,7 @@ namespace
     {
         std::mt19937 generator{ 5 };
         std::uniform_real_distribution< double > coordinate{ -2., 2. };
-        const auto random_point = [&]
-        {
+        const auto random_point = [&] {
             return p3( coordinate( generator ), coordinate( generator ), coordinate( generator ) );
         };
         const auto weights3 = random_weights( generator, 3, 200 );
@@ -281,25 +280,21 @@ namespace
             const ostrel::Triangle3D triangle{ random_point(), random_point(), random_point() };
             expect_minimal(
                 triangle, random_point(),
-                []( const ostrel::Point3D& p, const ostrel::Triangle3D& t )
-                {
+                []( const ostrel::Point3D& p, const ostrel::Triangle3D& t ) {
                     return ostrel::point_triangle_distance( p, t );
                 },
-                []( const ostrel::Triangle3D& t, const std::vector< double >& w )
-                {
+                []( const ostrel::Triangle3D& t, const std::vector< double >& w ) {
                     return combine( t.vertices(), w );
                 },
                 weights3 );
-            const ostrel::Tetrahedron tetrahedron{
-                random_point(), random_point(), random_point(), random_point() };
+            const ostrel::Tetrahedron tetrahedron{ random_point(), random_point(), random_point(),
+                random_point() };
             expect_minimal(
                 tetrahedron, random_point(),
-                []( const ostrel::Point3D& p, const ostrel::Tetrahedron& t )
-                {
+                []( const ostrel::Point3D& p, const ostrel::Tetrahedron& t ) {
                     return ostrel::point_tetrahedron_distance( p, t );
                 },
-                []( const ostrel::Tetrahedron& t, const std::vector< double >& w )
-                {
+                []( const ostrel::Tetrahedron& t, const std::vector< double >& w ) {
                     return combine( t.vertices(), w );
                 },
                 weights4 );

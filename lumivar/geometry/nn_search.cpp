@@ -113,7 +113,8 @@ namespace ostrel
             if( result.index() == NO_ID )
             {
                 throw LumivarException{
-                    "[NNSearch::closest_neighbor] No point at a finite distance" };
+                    "[NNSearch::closest_neighbor] No point at a finite distance"
+                };
             }
             return result.index();
         }
@@ -139,7 +140,8 @@ namespace ostrel
                     if( !std::isfinite( value ) )
                     {
                         throw LumivarException{
-                            "[NNSearch] Point coordinates must be finite numbers" };
+                            "[NNSearch] Point coordinates must be finite numbers"
+                        };
                     }
                 }
             }

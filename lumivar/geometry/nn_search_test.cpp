@@ -79,8 +79,8 @@ namespace
             const ostrel::Point3D query3{ { 1.5 * coordinate( generator ),
                 1.5 * coordinate( generator ), 1.5 * coordinate( generator ) } };
             EXPECT_EQ( search3.closest_neighbor( query3 ), brute_force_closest( points3, query3 ) );
-            const ostrel::Point2D query2{
-                { 1.5 * coordinate( generator ), 1.5 * coordinate( generator ) } };
+            const ostrel::Point2D query2{ { 1.5 * coordinate( generator ),
+                1.5 * coordinate( generator ) } };
             EXPECT_EQ( search2.closest_neighbor( query2 ), brute_force_closest( points2, query2 ) );
         }
     }
@@ -131,56 +131,48 @@ namespace
     {
         const ostrel::NNSearch3D search{ {} };
         EXPECT_EQ( search.nb_points(), 0u );
-        expect_message(
-            [&]
-            {
-                search.closest_neighbor( ostrel::Point3D{} );
-            },
+        expect_message( [&] { search.closest_neighbor( ostrel::Point3D{} ); },
             "[NNSearch::closest_neighbor] The search holds no point" );
     }
 
     TEST( NNSearch, NonFiniteCoordinatesAreRejected )
     {
-        const ostrel::NNSearch2D search{
-            { ostrel::Point2D{ { 0., 0. } }, ostrel::Point2D{ { 1., 1. } } } };
+        const ostrel::NNSearch2D search{ { ostrel::Point2D{ { 0., 0. } },
+            ostrel::Point2D{ { 1., 1. } } } };
         const auto nan = std::numeric_limits< double >::quiet_NaN();
         expect_message(
-            [&]
-            {
+            [&] {
                 search.closest_neighbor( ostrel::Point2D{ { nan, 0. } } );
             },
             "[NNSearch::closest_neighbor] No point at a finite distance" );
         // Far but finite: still found.
-        const ostrel::NNSearch2D far{
-            { ostrel::Point2D{ { 0., 0. } }, ostrel::Point2D{ { 1e140, 1e140 } } } };
+        const ostrel::NNSearch2D far{ { ostrel::Point2D{ { 0., 0. } },
+            ostrel::Point2D{ { 1e140, 1e140 } } } };
         EXPECT_EQ( far.closest_neighbor( ostrel::Point2D{ { 1e150, 1e150 } } ), 1u );
         // So far that every squared distance overflows.
         expect_message(
-            [&]
-            {
+            [&] {
                 search.closest_neighbor( ostrel::Point2D{ { 1e200, 0. } } );
             },
             "[NNSearch::closest_neighbor] No point at a finite distance" );
 
         expect_message(
-            [&]
-            {
+            [&] {
                 ostrel::NNSearch3D{ { ostrel::Point3D{}, ostrel::Point3D{ { 0., nan, 0. } } } };
             },
             "[NNSearch] Point coordinates must be finite numbers" );
         expect_message(
-            [&]
-            {
-                ostrel::NNSearch2D{
-                    { ostrel::Point2D{ { std::numeric_limits< double >::infinity(), 0. } } } };
+            [&] {
+                ostrel::NNSearch2D{ { ostrel::Point2D{
+                    { std::numeric_limits< double >::infinity(), 0. } } } };
             },
             "[NNSearch] Point coordinates must be finite numbers" );
     }
 
     TEST( NNSearch, MovesItsPoints )
     {
-        ostrel::NNSearch2D search{
-            { ostrel::Point2D{ { 0., 0. } }, ostrel::Point2D{ { 5., 5. } } } };
+        ostrel::NNSearch2D search{ { ostrel::Point2D{ { 0., 0. } },
+            ostrel::Point2D{ { 5., 5. } } } };
         const ostrel::NNSearch2D moved{ std::move( search ) };
         EXPECT_EQ( moved.nb_points(), 2u );
         EXPECT_EQ( moved.closest_neighbor( ostrel::Point2D{ { 4., 4. } } ), 1u );

@@ -25,10 +25,7 @@ namespace ostrel
             values_.fill( 0. );
         }
 
-        explicit Point( const std::array< double, dimension >& values )
-            : values_( values )
-        {
-        }
+        explicit Point( const std::array< double, dimension >& values ) : values_( values ) {}
 
         double value( local_index_t index ) const
         {
@@ -171,7 +168,8 @@ namespace ostrel
             return static_cast< float >( point.value( item ) );
         }
 
-        static Point< dimension > weighted_sum( absl::Span< const Point< dimension >* const > points,
+        static Point< dimension > weighted_sum(
+            absl::Span< const Point< dimension >* const > points,
             absl::Span< const double > weights )
         {
             Point< dimension > sum;

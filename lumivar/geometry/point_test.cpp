@@ -12,7 +12,8 @@
 namespace
 {
     const std::string division_message{
-        "[Point::operator/] Cannot divide Point by something close to zero" };
+        "[Point::operator/] Cannot divide Point by something close to zero"
+    };
 
     TEST( Point, DividesOnlyByNumbersAbove1eMinus30 )
     {
@@ -112,8 +113,8 @@ namespace
     // per coordinate.
     TEST( Point, AsAnAttributeValue )
     {
-        ostrel::VariableAttribute< ostrel::Point2D > points{
-            ostrel::Point2D{}, ostrel::AttributeFlags{} };
+        ostrel::VariableAttribute< ostrel::Point2D > points{ ostrel::Point2D{},
+            ostrel::AttributeFlags{} };
         points.resize( 3 );
         points.set_value( 0, ostrel::Point2D{ { 1, 2 } } );
         points.set_value( 1, ostrel::Point2D{ { 3, 5 } } );

@@ -14,10 +14,7 @@ namespace ostrel
     public:
         Vector() = default;
 
-        explicit Vector( const Point< dimension >& values )
-            : Point< dimension >( values )
-        {
-        }
+        explicit Vector( const Point< dimension >& values ) : Point< dimension >( values ) {}
 
         explicit Vector( const std::array< double, dimension >& values )
             : Point< dimension >( values )
@@ -61,11 +58,9 @@ namespace ostrel
         std::enable_if_t< D == 3, Vector > cross( const Vector& other ) const
         {
             return Vector{ { this->value( 1 ) * other.value( 2 )
-                                 - this->value( 2 ) * other.value( 1 ),
-                this->value( 2 ) * other.value( 0 )
-                    - this->value( 0 ) * other.value( 2 ),
-                this->value( 0 ) * other.value( 1 )
-                    - this->value( 1 ) * other.value( 0 ) } };
+                    - this->value( 2 ) * other.value( 1 ),
+                this->value( 2 ) * other.value( 0 ) - this->value( 0 ) * other.value( 2 ),
+                this->value( 0 ) * other.value( 1 ) - this->value( 1 ) * other.value( 0 ) } };
         }
 
         Vector operator+( const Vector& other ) const

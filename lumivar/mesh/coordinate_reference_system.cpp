@@ -12,8 +12,7 @@ namespace ostrel
     }
 
     template < index_t dimension >
-    CoordinateReferenceSystemManagers< dimension >::~CoordinateReferenceSystemManagers() =
-        default;
+    CoordinateReferenceSystemManagers< dimension >::~CoordinateReferenceSystemManagers() = default;
 
     template class CoordinateReferenceSystemManagers< 1 >;
     template class CoordinateReferenceSystemManagers< 2 >;

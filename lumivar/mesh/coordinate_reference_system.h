@@ -30,8 +30,7 @@ namespace ostrel
         }
 
     protected:
-        explicit CoordinateReferenceSystemManagers(
-            AttributeManager& vertex_attribute_manager );
+        explicit CoordinateReferenceSystemManagers( AttributeManager& vertex_attribute_manager );
         ~CoordinateReferenceSystemManagers();
 
     private:

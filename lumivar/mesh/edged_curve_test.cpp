@@ -4,8 +4,8 @@
 
 namespace
 {
-    using ostrel::EdgeVertex;
     using ostrel::EdgesAroundVertex;
+    using ostrel::EdgeVertex;
     using ostrel::index_t;
     using ostrel::NO_ID;
     using ostrel::Point2D;

@@ -14,8 +14,7 @@ namespace ostrel
         if( v0 >= nb_vertices || v1 >= nb_vertices )
         {
             throw LumivarException{ "[GraphBuilder::create_edge] Vertex ",
-                v0 >= nb_vertices ? v0 : v1, " does not exist (", nb_vertices,
-                " vertices)" };
+                v0 >= nb_vertices ? v0 : v1, " does not exist (", nb_vertices, " vertices)" };
         }
         const auto edge = graph_.nb_edges();
         if( edge == NO_ID - 1 )
@@ -33,8 +32,7 @@ namespace ostrel
         if( edge_vertex.edge_id >= graph_.nb_edges() || edge_vertex.vertex_id > 1 )
         {
             throw LumivarException{ "[GraphBuilder::set_edge_vertex] No edge vertex (",
-                edge_vertex.edge_id, ", ", static_cast< index_t >( edge_vertex.vertex_id ),
-                ")" };
+                edge_vertex.edge_id, ", ", static_cast< index_t >( edge_vertex.vertex_id ), ")" };
         }
         if( vertex >= graph_.nb_vertices() )
         {

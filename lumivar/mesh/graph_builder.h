@@ -30,8 +30,8 @@ namespace ostrel
         void do_create_vertices( index_t first, index_t nb ) override;
 
         // Edges that use a removed vertex are removed with it; the others are renumbered.
-        void do_delete_vertices( const std::vector< bool >& to_delete,
-            const std::vector< index_t >& old2new ) override;
+        void do_delete_vertices(
+            const std::vector< bool >& to_delete, const std::vector< index_t >& old2new ) override;
 
     private:
         Graph& graph_;

@@ -57,8 +57,8 @@ namespace ostrel
             const auto last = coordinate( d, nb_vertices[d] - 1 );
             if( !std::isfinite( first ) || !std::isfinite( last ) )
             {
-                throw LumivarException{ "[Grid] The grid's vertex coordinates along axis ",
-                    d, " are not all finite" };
+                throw LumivarException{ "[Grid] The grid's vertex coordinates along axis ", d,
+                    " are not all finite" };
             }
             // Below this length, rounding could give two consecutive vertices the same
             // coordinate and the cells along the axis would not be told apart.
@@ -94,8 +94,8 @@ namespace ostrel
         {
             if( indices[d] >= nb_vertices_[d] )
             {
-                throw LumivarException{ "[Grid] Vertex index ", indices[d], " along axis ",
-                    d, " is outside the grid (", nb_vertices_[d], " vertices)" };
+                throw LumivarException{ "[Grid] Vertex index ", indices[d], " along axis ", d,
+                    " is outside the grid (", nb_vertices_[d], " vertices)" };
             }
         }
     }
@@ -132,8 +132,8 @@ namespace ostrel
         check_cell( cell );
         if( corner >= nb_cell_vertices )
         {
-            throw LumivarException{ "[Grid::cell_vertex_indices] A cell has ",
-                nb_cell_vertices, " corners, asked for corner ", corner };
+            throw LumivarException{ "[Grid::cell_vertex_indices] A cell has ", nb_cell_vertices,
+                " corners, asked for corner ", corner };
         }
         VertexIndices result;
         for( local_index_t d = 0; d < dimension; d++ )
@@ -159,8 +159,7 @@ namespace ostrel
             }
             // The division only guesses the vertex; the exact comparisons below decide, so
             // that the answer agrees with the vertex coordinates.
-            const auto guess =
-                std::floor( ( value - origin_.value( d ) ) / cell_lengths_[d] );
+            const auto guess = std::floor( ( value - origin_.value( d ) ) / cell_lengths_[d] );
             auto vertex = static_cast< index_t >(
                 std::min( std::max( guess, 0. ), static_cast< double >( last ) ) );
             while( vertex > 0 && coordinate( d, vertex ) > value )
@@ -247,8 +246,7 @@ namespace ostrel
             if( corner >= Grid< dimension >::nb_cell_vertices )
             {
                 throw LumivarException{ "[shape_function_value] A cell has ",
-                    Grid< dimension >::nb_cell_vertices, " corners, asked for corner ",
-                    corner };
+                    Grid< dimension >::nb_cell_vertices, " corners, asked for corner ", corner };
             }
             const auto lower = grid.grid_point( grid.cell_vertex_indices( cell, 0 ) );
             const auto upper = grid.grid_point(
@@ -271,14 +269,10 @@ namespace ostrel
             return value;
         }
 
-        template LUMIVAR_MESH_API double shape_function_value( const Grid< 2 >&,
-            const Grid< 2 >::CellIndices&,
-            local_index_t,
-            const Point< 2 >& );
-        template LUMIVAR_MESH_API double shape_function_value( const Grid< 3 >&,
-            const Grid< 3 >::CellIndices&,
-            local_index_t,
-            const Point< 3 >& );
+        template LUMIVAR_MESH_API double shape_function_value(
+            const Grid< 2 >&, const Grid< 2 >::CellIndices&, local_index_t, const Point< 2 >& );
+        template LUMIVAR_MESH_API double shape_function_value(
+            const Grid< 3 >&, const Grid< 3 >::CellIndices&, local_index_t, const Point< 3 >& );
     } // namespace detail
 
     template class Grid< 2 >;

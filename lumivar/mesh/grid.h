@@ -77,8 +77,7 @@ namespace ostrel
 
         // The indices of corner k of the cell (see the corner numbering above). A cell outside
         // the grid or k >= 2^D throws.
-        VertexIndices cell_vertex_indices(
-            const CellIndices& cell, local_index_t corner ) const;
+        VertexIndices cell_vertex_indices( const CellIndices& cell, local_index_t corner ) const;
 
         index_t cell_vertex( const CellIndices& cell, local_index_t corner ) const
         {
@@ -117,7 +116,7 @@ namespace ostrel
         double coordinate( local_index_t direction, index_t index ) const
         {
             return origin_.value( direction )
-                   + static_cast< double >( index ) * cell_lengths_[direction];
+                + static_cast< double >( index ) * cell_lengths_[direction];
         }
 
         void check_cell( const CellIndices& cell ) const;

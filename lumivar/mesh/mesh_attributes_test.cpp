@@ -88,9 +88,8 @@ namespace
                 builder.create_edge( k - 1, k );
             }
         }
-        return { "EdgedCurve3D edges", [&mesh]() -> ostrel::AttributeManager& {
-                    return mesh.edge_attribute_manager();
-                },
+        return { "EdgedCurve3D edges",
+            [&mesh]() -> ostrel::AttributeManager& { return mesh.edge_attribute_manager(); },
             [&mesh] { return mesh.nb_edges(); },
             [&mesh]( index_t e ) { return mesh.segment( e ).barycenter(); },
             [&builder] {
@@ -112,9 +111,8 @@ namespace
         auto owned = own< Surface, Builder >( std::move( surface ) );
         auto& mesh = *owned->mesh;
         auto& builder = *owned->builder;
-        return { std::move( name ), [&mesh]() -> ostrel::AttributeManager& {
-                    return mesh.polygon_attribute_manager();
-                },
+        return { std::move( name ),
+            [&mesh]() -> ostrel::AttributeManager& { return mesh.polygon_attribute_manager(); },
             [&mesh] { return mesh.nb_polygons(); },
             [&mesh]( index_t p ) { return lift( mesh.polygon_barycenter( p ) ); },
             [&builder, &mesh] {
@@ -169,12 +167,13 @@ namespace
                 }
             }
         }
-        const auto v = []( index_t i, index_t j, index_t k ) { return i + 4 * ( j + 2 * k ); };
+        const auto v = []( index_t i, index_t j, index_t k ) {
+            return i + 4 * ( j + 2 * k );
+        };
         for( index_t i = 0; i < 3; i++ )
         {
             builder->create_hexahedron( { v( i, 0, 0 ), v( i + 1, 0, 0 ), v( i + 1, 1, 0 ),
-                v( i, 1, 0 ), v( i, 0, 1 ), v( i + 1, 0, 1 ), v( i + 1, 1, 1 ),
-                v( i, 1, 1 ) } );
+                v( i, 1, 0 ), v( i, 0, 1 ), v( i + 1, 0, 1 ), v( i + 1, 1, 1 ), v( i, 1, 1 ) } );
         }
         builder->compute_polyhedron_adjacencies();
         return solid;
@@ -219,15 +218,21 @@ namespace
             manager = [&mesh]() -> ostrel::AttributeManager& {
                 return mesh.polyhedron_attribute_manager();
             };
-            nb_elements = [&mesh] { return mesh.nb_polyhedra(); };
-            barycenter = [&mesh]( index_t p ) { return mesh.polyhedron_barycenter( p ); };
+            nb_elements = [&mesh] {
+                return mesh.nb_polyhedra();
+            };
+            barycenter = [&mesh]( index_t p ) {
+                return mesh.polyhedron_barycenter( p );
+            };
             break;
         case SolidElement::edges:
             mesh.enable_edges();
             manager = [&mesh]() -> ostrel::AttributeManager& {
                 return mesh.edges().edge_attribute_manager();
             };
-            nb_elements = [&mesh] { return mesh.edges().nb_edges(); };
+            nb_elements = [&mesh] {
+                return mesh.edges().nb_edges();
+            };
             barycenter = [&mesh]( index_t e ) {
                 return mesh.edge_barycenter( mesh.edges().edge_vertices( e ) );
             };
@@ -237,7 +242,9 @@ namespace
             manager = [&mesh]() -> ostrel::AttributeManager& {
                 return mesh.facets().facet_attribute_manager();
             };
-            nb_elements = [&mesh] { return mesh.facets().nb_facets(); };
+            nb_elements = [&mesh] {
+                return mesh.facets().nb_facets();
+            };
             barycenter = [&mesh]( index_t f ) {
                 Point3D sum;
                 const auto vertices = mesh.facets().facet_vertices( f );
@@ -295,9 +302,9 @@ namespace
     bool flag_of( const Point3D& point )
     {
         return std::fmod( std::fabs( 7. * point.value( 0 ) + 13. * point.value( 1 )
-                                     + 29. * point.value( 2 ) + 0.3 ),
+                              + 29. * point.value( 2 ) + 0.3 ),
                    2. )
-               < 1.;
+            < 1.;
     }
 
     // Every element holds its own identity (set before and carried through the changes).
@@ -335,12 +342,11 @@ namespace
         for( const auto& kind : element_kinds() )
         {
             SCOPED_TRACE( kind.name );
-            auto tags = kind.manager()
-                            .find_or_create_attribute< ostrel::VariableAttribute, Point3D >(
-                                "tag", unset );
-            auto flags =
-                kind.manager().find_or_create_attribute< ostrel::VariableAttribute, bool >(
-                    "flag", true );
+            auto tags =
+                kind.manager().find_or_create_attribute< ostrel::VariableAttribute, Point3D >(
+                    "tag", unset );
+            auto flags = kind.manager().find_or_create_attribute< ostrel::VariableAttribute, bool >(
+                "flag", true );
             const auto nb_initial = kind.nb_elements();
             ASSERT_GT( nb_initial, 0u );
             ASSERT_EQ( tags->nb_elements(), nb_initial );
@@ -389,9 +395,8 @@ namespace
         return { std::move( name ),
             [&mesh]() -> ostrel::AttributeManager& { return mesh.vertex_attribute_manager(); },
             [&builder] { return builder.create_vertex(); },
-            [&builder]( const std::vector< bool >& flags ) {
-                return builder.delete_vertices( flags );
-            },
+            [&builder](
+                const std::vector< bool >& flags ) { return builder.delete_vertices( flags ); },
             owned };
     }
 

@@ -15,9 +15,8 @@ namespace ostrel
     std::unique_ptr< PointSetBuilder< dimension > > PointSetBuilder< dimension >::create(
         PointSet< dimension >& mesh )
     {
-        return std::unique_ptr< PointSetBuilder< dimension > >{
-            new PointSetBuilder< dimension >{ mesh }
-        };
+        return std::unique_ptr< PointSetBuilder< dimension > >{ new PointSetBuilder< dimension >{
+            mesh } };
     }
 
     template < index_t dimension >

@@ -32,8 +32,8 @@ namespace
     {
     public:
         explicit TemporaryFile( absl::string_view name )
-            : path_( absl::StrCat(
-                ::testing::TempDir(), "ostrel_point_set_io_", getpid(), "_", name ) )
+            : path_(
+                absl::StrCat( ::testing::TempDir(), "ostrel_point_set_io_", getpid(), "_", name ) )
         {
         }
         ~TemporaryFile()
@@ -76,7 +76,7 @@ namespace
     bool same_bits( double a, double b )
     {
         return std::memcmp( &a, &b, sizeof( double ) ) == 0
-               || ( std::isnan( a ) && std::isnan( b ) );
+            || ( std::isnan( a ) && std::isnan( b ) );
     }
 
     const std::vector< double >& awkward_values()
@@ -94,19 +94,16 @@ namespace
         auto point_set = ostrel::PointSet< D >::create();
         auto builder = ostrel::PointSetBuilder< D >::create( *point_set );
         ostrel::AttributeManager& manager = point_set->vertex_attribute_manager();
-        auto value = manager.find_or_create_attribute< ostrel::VariableAttribute, double >(
-            "value", 0. );
+        auto value =
+            manager.find_or_create_attribute< ostrel::VariableAttribute, double >( "value", 0. );
         auto weight =
-            manager.find_or_create_attribute< ostrel::VariableAttribute, double >(
-                "weight", 1. );
-        auto spaced =
-            manager.find_or_create_attribute< ostrel::VariableAttribute, double >(
-                "signed distance %20 to\tsurface", 0. );
-        auto ids = manager.find_or_create_attribute< ostrel::VariableAttribute, index_t >(
-            "id", 0 );
-        auto flags =
-            manager.find_or_create_attribute< ostrel::VariableAttribute, bool >(
-                "on border", false );
+            manager.find_or_create_attribute< ostrel::VariableAttribute, double >( "weight", 1. );
+        auto spaced = manager.find_or_create_attribute< ostrel::VariableAttribute, double >(
+            "signed distance %20 to\tsurface", 0. );
+        auto ids =
+            manager.find_or_create_attribute< ostrel::VariableAttribute, index_t >( "id", 0 );
+        auto flags = manager.find_or_create_attribute< ostrel::VariableAttribute, bool >(
+            "on border", false );
         // Not written: no VTK array type.
         manager.find_or_create_attribute< ostrel::VariableAttribute, ostrel::Point3D >(
             "normal", ostrel::Point3D{} );
@@ -140,8 +137,8 @@ namespace
         {
             for( ostrel::local_index_t d = 0; d < D; d++ )
             {
-                EXPECT_TRUE( same_bits(
-                    loaded.point( v ).value( d ), expected.point( v ).value( d ) ) )
+                EXPECT_TRUE(
+                    same_bits( loaded.point( v ).value( d ), expected.point( v ).value( d ) ) )
                     << "vertex " << v << " coordinate " << int{ d };
             }
         }
@@ -202,8 +199,8 @@ namespace
         for( index_t v = 0; v < point_set->nb_vertices(); v++ )
         {
             EXPECT_EQ( in_space->point( v ).value( 2 ), 0. );
-            EXPECT_TRUE( same_bits(
-                in_space->point( v ).value( 1 ), point_set->point( v ).value( 1 ) ) );
+            EXPECT_TRUE(
+                same_bits( in_space->point( v ).value( 1 ), point_set->point( v ).value( 1 ) ) );
         }
     }
 
@@ -214,26 +211,27 @@ namespace
         auto builder = ostrel::PointSetBuilder2D::create( *point_set );
         builder->create_point( ostrel::Point2D{ { 0.5, 2 } } );
         builder->create_point( ostrel::Point2D{ { -1, 0.25 } } );
-        auto values = point_set->vertex_attribute_manager()
-                          .find_or_create_attribute< ostrel::VariableAttribute, double >(
-                              "two words", 0. );
+        auto values =
+            point_set->vertex_attribute_manager()
+                .find_or_create_attribute< ostrel::VariableAttribute, double >( "two words", 0. );
         values->set_value( 1, 0.1 );
         save( *point_set, file.path() );
-        EXPECT_EQ( file.read(), "# vtk DataFile Version 3.0\n"
-                                "PointSet2D\n"
-                                "ASCII\n"
-                                "DATASET POLYDATA\n"
-                                "POINTS 2 double\n"
-                                "0.5 2 0\n"
-                                "-1 0.25 0\n"
-                                "VERTICES 2 4\n"
-                                "1 0\n"
-                                "1 1\n"
-                                "POINT_DATA 2\n"
-                                "FIELD FieldData 1\n"
-                                "two%20words 1 2 double\n"
-                                "0\n"
-                                "0.10000000000000001\n" );
+        EXPECT_EQ( file.read(),
+            "# vtk DataFile Version 3.0\n"
+            "PointSet2D\n"
+            "ASCII\n"
+            "DATASET POLYDATA\n"
+            "POINTS 2 double\n"
+            "0.5 2 0\n"
+            "-1 0.25 0\n"
+            "VERTICES 2 4\n"
+            "1 0\n"
+            "1 1\n"
+            "POINT_DATA 2\n"
+            "FIELD FieldData 1\n"
+            "two%20words 1 2 double\n"
+            "0\n"
+            "0.10000000000000001\n" );
     }
 
     TEST( PointSetIO, EmptyPointSetKeepsItsAttributes )
@@ -289,8 +287,8 @@ namespace
         const auto loaded = ostrel::load_point_set< 3 >( file.path() );
         ASSERT_EQ( loaded->nb_vertices(), 2u );
         EXPECT_EQ( loaded->point( 1 ), ostrel::Point3D( { 1, 2, 3 } ) );
-        EXPECT_EQ( loaded->vertex_attribute_manager().find_attribute< double >( "v" )->value( 1 ),
-            5. );
+        EXPECT_EQ(
+            loaded->vertex_attribute_manager().find_attribute< double >( "v" )->value( 1 ), 5. );
     }
 
     TEST( PointSetIO, BrokenFilesAreRejected )

@@ -9,9 +9,9 @@ namespace
         auto points = ostrel::PointSet3D::create();
         EXPECT_EQ( points->mesh_type_name(), "PointSet3D" );
         auto builder = ostrel::PointSetBuilder3D::create( *points );
-        auto weights = points->vertex_attribute_manager()
-                           .find_or_create_attribute< ostrel::VariableAttribute, double >(
-                               "weight", 0.5 );
+        auto weights =
+            points->vertex_attribute_manager()
+                .find_or_create_attribute< ostrel::VariableAttribute, double >( "weight", 0.5 );
         EXPECT_EQ( builder->create_point( ostrel::Point3D{ { 1, 2, 3 } } ), 0u );
         EXPECT_EQ( builder->create_point( ostrel::Point3D{ { 4, 5, 6 } } ), 1u );
         EXPECT_EQ( builder->create_vertices( 2 ), 2u );
@@ -23,8 +23,8 @@ namespace
         weights->set_value( 1, 2. );
 
         const auto old2new = builder->delete_vertices( { true, false, true, false } );
-        EXPECT_EQ( old2new,
-            ( std::vector< ostrel::index_t >{ ostrel::NO_ID, 0, ostrel::NO_ID, 1 } ) );
+        EXPECT_EQ(
+            old2new, ( std::vector< ostrel::index_t >{ ostrel::NO_ID, 0, ostrel::NO_ID, 1 } ) );
         ASSERT_EQ( points->nb_vertices(), 2u );
         EXPECT_EQ( points->point( 0 ), ostrel::Point3D( { 4, 5, 6 } ) );
         EXPECT_EQ( weights->value( 0 ), 2. );

@@ -14,7 +14,7 @@ namespace ostrel
 
     template < index_t dimension >
     std::unique_ptr< PolygonalSurfaceBuilder< dimension > >
-        PolygonalSurfaceBuilder< dimension >::create( PolygonalSurface< dimension >& mesh )
+    PolygonalSurfaceBuilder< dimension >::create( PolygonalSurface< dimension >& mesh )
     {
         return std::unique_ptr< PolygonalSurfaceBuilder< dimension > >{
             new PolygonalSurfaceBuilder< dimension >{ mesh }

@@ -22,9 +22,8 @@ namespace ostrel
         const std::array< index_t, dimension >& nb_vertices,
         const std::array< double, dimension >& cell_lengths )
     {
-        return std::unique_ptr< RegularGrid< dimension > >{
-            new RegularGrid< dimension >{ origin, nb_vertices, cell_lengths }
-        };
+        return std::unique_ptr< RegularGrid< dimension > >{ new RegularGrid< dimension >{
+            origin, nb_vertices, cell_lengths } };
     }
 
     template <>

@@ -38,8 +38,8 @@ namespace ostrel
                                     "has an attribute named '",
                 name, "'" };
         }
-        return { grid, manager.find_or_create_attribute< VariableAttribute, double >(
-                           name, default_value ) };
+        return { grid,
+            manager.find_or_create_attribute< VariableAttribute, double >( name, default_value ) };
     }
 
     template < index_t dimension >
@@ -62,8 +62,8 @@ namespace ostrel
         }
         if( !attribute )
         {
-            throw LumivarException{ "[RegularGridScalarFunction::find] The attribute '",
-                name, "' of the grid is not a scalar function" };
+            throw LumivarException{ "[RegularGridScalarFunction::find] The attribute '", name,
+                "' of the grid is not a scalar function" };
         }
         return { grid, std::move( attribute ) };
     }

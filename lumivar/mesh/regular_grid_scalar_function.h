@@ -26,9 +26,8 @@ namespace ostrel
 
         // A new function with the default value at every vertex. Throws when the grid already
         // holds a vertex attribute of that name, whatever its type.
-        static RegularGridScalarFunction create( const RegularGrid< dimension >& grid,
-            absl::string_view name,
-            double default_value );
+        static RegularGridScalarFunction create(
+            const RegularGrid< dimension >& grid, absl::string_view name, double default_value );
 
         // The function of that name. Throws when the grid holds no vertex attribute of that
         // name, or one whose values are not stored doubles.

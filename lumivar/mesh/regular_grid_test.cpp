@@ -88,8 +88,7 @@ namespace
             { "vertex count over 32 bits", Point2D{}, { { 100000, 100000 } }, { { 1, 1 } } },
             { "NaN origin", Point2D{ { NaN, 0 } }, { { 4, 4 } }, { { 1, 1 } } },
             { "infinite origin", Point2D{ { 0, -INF } }, { { 4, 4 } }, { { 1, 1 } } },
-            { "far corner overflows", Point2D{ { 1e308, 0 } }, { { 4, 4 } },
-                { { 1e308, 1 } } },
+            { "far corner overflows", Point2D{ { 1e308, 0 } }, { { 4, 4 } }, { { 1e308, 1 } } },
             { "cells too small for the coordinates", Point2D{ { 1e17, 0 } }, { { 4, 4 } },
                 { { 1, 1 } } },
         };
@@ -99,8 +98,7 @@ namespace
                 ostrel::LumivarException )
                 << test.what;
         }
-        EXPECT_THROW(
-            RegularGrid3D::create( Point3D{}, { { 2000, 2000, 2000 } }, { { 1, 1, 1 } } ),
+        EXPECT_THROW( RegularGrid3D::create( Point3D{}, { { 2000, 2000, 2000 } }, { { 1, 1, 1 } } ),
             ostrel::LumivarException );
     }
 
@@ -144,8 +142,8 @@ namespace
             EXPECT_EQ( grid->vertex_of_indices( indices ), v );
             EXPECT_EQ( grid->point( v ), grid->grid_point( indices ) );
             EXPECT_EQ( grid->point( v ),
-                Point3D( { static_cast< double >( indices[0] ),
-                    static_cast< double >( indices[1] ), static_cast< double >( indices[2] ) } ) );
+                Point3D( { static_cast< double >( indices[0] ), static_cast< double >( indices[1] ),
+                    static_cast< double >( indices[2] ) } ) );
         }
         EXPECT_THROW( grid->indices_of_vertex( 60 ), ostrel::LumivarException );
         EXPECT_THROW( grid->indices_of_vertex( ostrel::NO_ID ), ostrel::LumivarException );
@@ -163,8 +161,8 @@ namespace
     {
         const auto grid = grid_2d( { { 4, 3 } } );
         const std::array< index_t, 2 > cell{ { 1, 0 } };
-        const std::array< std::array< index_t, 2 >, 4 > expected{ {
-            { { 1, 0 } }, { { 2, 0 } }, { { 1, 1 } }, { { 2, 1 } } } };
+        const std::array< std::array< index_t, 2 >, 4 > expected{ { { { 1, 0 } }, { { 2, 0 } },
+            { { 1, 1 } }, { { 2, 1 } } } };
         for( local_index_t k = 0; k < 4; k++ )
         {
             EXPECT_EQ( grid->cell_vertex_indices( cell, k ), expected[k] );
@@ -194,8 +192,7 @@ namespace
         const std::vector< Case > cases = {
             { "interior", Point2D{ { 1.5, 0.25 } }, { { { 1, 0 } } } },
             { "shared face", Point2D{ { 1, 0.25 } }, { { { 0, 0 } }, { { 1, 0 } } } },
-            { "shared horizontal face", Point2D{ { 2.5, 0.5 } },
-                { { { 2, 0 } }, { { 2, 1 } } } },
+            { "shared horizontal face", Point2D{ { 2.5, 0.5 } }, { { { 2, 0 } }, { { 2, 1 } } } },
             { "shared vertex", Point2D{ { 1, 0.5 } },
                 { { { 0, 0 } }, { { 1, 0 } }, { { 0, 1 } }, { { 1, 1 } } } },
             { "outer face", Point2D{ { 0, 0.7 } }, { { { 0, 1 } } } },
@@ -242,15 +239,13 @@ namespace
     {
         // 0.1 steps are not exact: 0.1 + 2 * 0.1 is not 0.3, and the test must follow the
         // computed vertex coordinates, not the decimal ones.
-        const auto grid = RegularGrid2D::create(
-            Point2D{ { 0.1, -0.7 } }, { { 7, 5 } }, { { 0.1, 0.3 } } );
+        const auto grid =
+            RegularGrid2D::create( Point2D{ { 0.1, -0.7 } }, { { 7, 5 } }, { { 0.1, 0.3 } } );
         for( index_t v = 0; v < grid->nb_vertices(); v++ )
         {
             const auto cells = grid->cells( grid->point( v ) );
             const auto expected = cells_around_vertex( *grid, v );
-            EXPECT_EQ( Cells2( cells.begin(), cells.end() ),
-                expected )
-                << "vertex " << v;
+            EXPECT_EQ( Cells2( cells.begin(), cells.end() ), expected ) << "vertex " << v;
         }
         const auto vertex_x = grid->grid_point( { { 2, 0 } } ).value( 0 );
         const auto below = std::nextafter( vertex_x, 0. );
@@ -262,8 +257,7 @@ namespace
         for( index_t v = 0; v < grid3->nb_vertices(); v++ )
         {
             const auto cells3 = grid3->cells( grid3->point( v ) );
-            EXPECT_EQ( Cells3( cells3.begin(), cells3.end() ),
-                cells_around_vertex( *grid3, v ) );
+            EXPECT_EQ( Cells3( cells3.begin(), cells3.end() ), cells_around_vertex( *grid3, v ) );
         }
     }
 
@@ -299,8 +293,7 @@ namespace
                     EXPECT_LE( weight, 1. );
                     sum += weight;
                     interpolated += weight
-                                    * multilinear( grid.grid_point(
-                                        grid.cell_vertex_indices( cell, k ) ) );
+                        * multilinear( grid.grid_point( grid.cell_vertex_indices( cell, k ) ) );
                 }
                 EXPECT_NEAR( sum, 1., 1e-14 );
                 EXPECT_NEAR( interpolated, multilinear( point ), 1e-12 );
@@ -332,10 +325,9 @@ namespace
     TEST( RegularGrid, ShapeFunctionsInterpolateMultilinearFunctions )
     {
         check_shape_functions( *ostrel::fixtures::create_anisotropic_grid< 2 >( { { 6, 4 } } ) );
+        check_shape_functions( *ostrel::fixtures::create_anisotropic_grid< 3 >( { { 4, 3, 5 } } ) );
         check_shape_functions(
-            *ostrel::fixtures::create_anisotropic_grid< 3 >( { { 4, 3, 5 } } ) );
-        check_shape_functions( *RegularGrid2D::create(
-            Point2D{ { 0.1, -0.7 } }, { { 7, 5 } }, { { 0.1, 0.3 } } ) );
+            *RegularGrid2D::create( Point2D{ { 0.1, -0.7 } }, { { 7, 5 } }, { { 0.1, 0.3 } } ) );
 
         const auto grid = grid_2d( { { 4, 3 } } );
         const Point2D point{ { 0.5, 0.25 } };
@@ -360,8 +352,7 @@ namespace
         for( index_t v = 0; v < grid->nb_vertices(); v++ )
         {
             const auto i = grid->indices_of_vertex( v );
-            const bool interior =
-                i[0] == 1 && i[1] >= 1 && i[1] <= 2 && i[2] >= 1 && i[2] <= 3;
+            const bool interior = i[0] == 1 && i[1] >= 1 && i[1] <= 2 && i[2] >= 1 && i[2] <= 3;
             EXPECT_EQ( grid->is_vertex_on_border( v ), !interior ) << v;
             nb_border += grid->is_vertex_on_border( v ) ? 1 : 0;
         }
@@ -398,8 +389,8 @@ namespace
             .find_or_create_attribute< ostrel::VariableAttribute, index_t >( "ids", 0 );
         EXPECT_THROW( ostrel::RegularGridScalarFunction2D::create( *grid, "ids", 0. ),
             ostrel::LumivarException );
-        EXPECT_THROW( ostrel::RegularGridScalarFunction2D::find( *grid, "ids" ),
-            ostrel::LumivarException );
+        EXPECT_THROW(
+            ostrel::RegularGridScalarFunction2D::find( *grid, "ids" ), ostrel::LumivarException );
         EXPECT_THROW( ostrel::RegularGridScalarFunction2D::find( *grid, "missing" ),
             ostrel::LumivarException );
     }

@@ -14,7 +14,7 @@ namespace ostrel
         {
             // Most edges are shared by 4 or more polyhedra.
             const auto nb_local = static_cast< std::size_t >( nb_polyhedra )
-                                  * mesh.polyhedron_edges_vertices( 0 ).size();
+                * mesh.polyhedron_edges_vertices( 0 ).size();
             edges_.reserve( nb_local / 4 + nb_polyhedra / 8 + 16 );
         }
         for( index_t p = 0; p < nb_polyhedra; p++ )

@@ -39,7 +39,7 @@ namespace ostrel
     PolyhedronVertices SolidMesh< dimension >::polyhedron_vertices( index_t polyhedron ) const
     {
         const auto begin = polyhedron_vertices_.begin()
-                           + static_cast< std::ptrdiff_t >( polyhedron ) * kind_.nb_vertices;
+            + static_cast< std::ptrdiff_t >( polyhedron ) * kind_.nb_vertices;
         return PolyhedronVertices( begin, begin + kind_.nb_vertices );
     }
 
@@ -98,8 +98,8 @@ namespace ostrel
 
     template < index_t dimension >
     absl::optional< PolyhedronFacetEdge >
-        SolidMesh< dimension >::polyhedron_facet_edge_from_vertices(
-            const std::array< index_t, 2 >& vertices, index_t polyhedron ) const
+    SolidMesh< dimension >::polyhedron_facet_edge_from_vertices(
+        const std::array< index_t, 2 >& vertices, index_t polyhedron ) const
     {
         for( local_index_t f = 0; f < kind_.nb_facets; f++ )
         {
@@ -155,8 +155,7 @@ namespace ostrel
         const auto uses = polyhedra_around_.uses(
             vertex, nb_vertices(), nb_polyhedra_, [nb]( index_t ) { return index_t{ nb }; },
             [this, nb]( index_t polyhedron, index_t local ) {
-                return polyhedron_vertices_[static_cast< std::size_t >( polyhedron ) * nb
-                                            + local];
+                return polyhedron_vertices_[static_cast< std::size_t >( polyhedron ) * nb + local];
             } );
         PolyhedraAroundVertex result;
         result.reserve( uses.size() );

@@ -73,8 +73,8 @@ namespace ostrel
         {
             return polyhedron_vertices_[static_cast< std::size_t >(
                                             polyhedron_vertex.polyhedron_id )
-                                            * kind_.nb_vertices
-                                        + polyhedron_vertex.vertex_id];
+                    * kind_.nb_vertices
+                + polyhedron_vertex.vertex_id];
         }
 
         PolyhedronVertices polyhedron_vertices( index_t polyhedron ) const;
@@ -84,11 +84,10 @@ namespace ostrel
             index_t polyhedron, index_t vertex ) const;
 
         // The local index in the polyhedron of vertex k of one of its facets.
-        local_index_t polyhedron_facet_vertex_id(
-            const PolyhedronFacetVertex& facet_vertex ) const
+        local_index_t polyhedron_facet_vertex_id( const PolyhedronFacetVertex& facet_vertex ) const
         {
-            return kind_.facet_vertices[facet_vertex.polyhedron_facet.facet_id]
-                                       [facet_vertex.vertex_id];
+            return kind_
+                .facet_vertices[facet_vertex.polyhedron_facet.facet_id][facet_vertex.vertex_id];
         }
 
         index_t polyhedron_facet_vertex( const PolyhedronFacetVertex& facet_vertex ) const
@@ -179,7 +178,7 @@ namespace ostrel
         std::size_t facet_slot( const PolyhedronFacet& facet ) const
         {
             return static_cast< std::size_t >( facet.polyhedron_id ) * kind_.nb_facets
-                   + facet.facet_id;
+                + facet.facet_id;
         }
 
     private:

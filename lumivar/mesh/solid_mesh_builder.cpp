@@ -91,8 +91,8 @@ namespace ostrel
         const auto total = static_cast< std::size_t >( mesh_.nb_polyhedra_ ) + nb;
         mesh_.polyhedron_vertices_.reserve( total * mesh_.kind_.nb_vertices );
         mesh_.polyhedron_adjacents_.reserve( total * mesh_.kind_.nb_facets );
-        mesh_.polyhedron_attribute_manager_.reserve( static_cast< index_t >(
-            std::min< std::size_t >( total, NO_ID ) ) );
+        mesh_.polyhedron_attribute_manager_.reserve(
+            static_cast< index_t >( std::min< std::size_t >( total, NO_ID ) ) );
     }
 
     template < index_t dimension >
@@ -122,9 +122,9 @@ namespace ostrel
         {
             mesh_.facets_->remove_polyhedron( mesh_, polyhedron );
         }
-        mesh_.polyhedron_vertices_[static_cast< std::size_t >( polyhedron )
-                                       * mesh_.kind_.nb_vertices
-                                   + polyhedron_vertex.vertex_id] = vertex;
+        mesh_
+            .polyhedron_vertices_[static_cast< std::size_t >( polyhedron ) * mesh_.kind_.nb_vertices
+                + polyhedron_vertex.vertex_id] = vertex;
         if( mesh_.edges_ )
         {
             mesh_.edges_->add_polyhedron( mesh_, polyhedron );
@@ -304,9 +304,8 @@ namespace ostrel
         {
             for( local_index_t k = 0; k < nb_vertices; k++ )
             {
-                if( to_delete[mesh_.polyhedron_vertices_[static_cast< std::size_t >( p )
-                                                             * nb_vertices
-                                                         + k]] )
+                if( to_delete[mesh_.polyhedron_vertices_
+                                  [static_cast< std::size_t >( p ) * nb_vertices + k]] )
                 {
                     polyhedra_to_delete[p] = true;
                     break;

@@ -61,8 +61,8 @@ namespace ostrel
 
         // Polyhedra that use a removed vertex are removed with it (see delete_polyhedra);
         // the others, and the enabled edges and facets, are renumbered.
-        void do_delete_vertices( const std::vector< bool >& to_delete,
-            const std::vector< index_t >& old2new ) override;
+        void do_delete_vertices(
+            const std::vector< bool >& to_delete, const std::vector< index_t >& old2new ) override;
 
         void check_facet( const PolyhedronFacet& facet, absl::string_view tag ) const;
 

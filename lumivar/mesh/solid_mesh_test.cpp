@@ -30,8 +30,8 @@ namespace
         for( std::size_t k = 1; k + 1 < vertices.size(); k++ )
         {
             sum = sum
-                  + Vector3D{ p0, solid.point( vertices[k] ) }.cross(
-                      Vector3D{ p0, solid.point( vertices[k + 1] ) } );
+                + Vector3D{ p0, solid.point( vertices[k] ) }.cross(
+                    Vector3D{ p0, solid.point( vertices[k + 1] ) } );
         }
         return sum;
     }
@@ -61,8 +61,7 @@ namespace
     double signed_volume6( const ostrel::Tetrahedron& tetrahedron )
     {
         const auto& v = tetrahedron.vertices();
-        return Vector3D{ v[0], v[1] }.dot(
-            Vector3D{ v[0], v[2] }.cross( Vector3D{ v[0], v[3] } ) );
+        return Vector3D{ v[0], v[1] }.dot( Vector3D{ v[0], v[2] }.cross( Vector3D{ v[0], v[3] } ) );
     }
 
     std::set< std::array< index_t, 2 > > sorted_pairs(
@@ -104,12 +103,13 @@ namespace
                 }
             }
         }
-        const auto v = []( index_t i, index_t j, index_t k ) { return i + 3 * ( j + 2 * k ); };
+        const auto v = []( index_t i, index_t j, index_t k ) {
+            return i + 3 * ( j + 2 * k );
+        };
         for( index_t i = 0; i < 2; i++ )
         {
             builder->create_hexahedron( { v( i, 0, 0 ), v( i + 1, 0, 0 ), v( i + 1, 1, 0 ),
-                v( i, 1, 0 ), v( i, 0, 1 ), v( i + 1, 0, 1 ), v( i + 1, 1, 1 ),
-                v( i, 1, 1 ) } );
+                v( i, 1, 0 ), v( i, 0, 1 ), v( i + 1, 0, 1 ), v( i + 1, 1, 1 ), v( i, 1, 1 ) } );
         }
         builder->compute_polyhedron_adjacencies();
         return solid;
@@ -186,26 +186,23 @@ namespace
     TEST( SolidMesh, FacetEdgeFromVertices )
     {
         const auto solids = std::make_pair( unit_tetrahedron(), two_cubes() );
-        for( const SolidMesh3D* solid :
-            { static_cast< const SolidMesh3D* >( solids.first.get() ),
-                static_cast< const SolidMesh3D* >( solids.second.get() ) } )
+        for( const SolidMesh3D* solid : { static_cast< const SolidMesh3D* >( solids.first.get() ),
+                 static_cast< const SolidMesh3D* >( solids.second.get() ) } )
         {
             SCOPED_TRACE( solid->mesh_type_name() );
             for( const auto& edge : solid->polyhedron_edges_vertices( 0 ) )
             {
                 for( const auto& pair : { edge, std::array< index_t, 2 >{ edge[1], edge[0] } } )
                 {
-                    const auto facet_edge =
-                        solid->polyhedron_facet_edge_from_vertices( pair, 0 );
+                    const auto facet_edge = solid->polyhedron_facet_edge_from_vertices( pair, 0 );
                     ASSERT_TRUE( facet_edge );
                     const auto& facet = facet_edge->polyhedron_facet;
                     EXPECT_EQ( facet.polyhedron_id, 0u );
                     const auto nb = solid->nb_polyhedron_facet_vertices( facet );
-                    EXPECT_EQ( solid->polyhedron_facet_vertex( { facet, facet_edge->edge_id } ),
-                        pair[0] );
-                    EXPECT_EQ( solid->polyhedron_facet_vertex(
-                                   { facet, static_cast< index_t >(
-                                                ( facet_edge->edge_id + 1 ) % nb ) } ),
+                    EXPECT_EQ(
+                        solid->polyhedron_facet_vertex( { facet, facet_edge->edge_id } ), pair[0] );
+                    EXPECT_EQ( solid->polyhedron_facet_vertex( { facet,
+                                   static_cast< index_t >( ( facet_edge->edge_id + 1 ) % nb ) } ),
                         pair[1] );
                 }
             }
@@ -342,8 +339,7 @@ namespace
             for( local_index_t f = 0; f < 4; f++ )
             {
                 const auto old_adjacent = before[p][f];
-                const auto expected =
-                    old_adjacent == NO_ID ? NO_ID : old2new[old_adjacent];
+                const auto expected = old_adjacent == NO_ID ? NO_ID : old2new[old_adjacent];
                 EXPECT_EQ(
                     box->polyhedron_adjacent( { old2new[p], f } ).value_or( NO_ID ), expected );
             }
@@ -360,8 +356,8 @@ namespace
         builder->create_tetrahedron( { 5, 4, 3, 2 } );
         using Around = ostrel::PolyhedraAroundVertex;
         EXPECT_EQ( solid->polyhedra_around_vertex( 3 ),
-            ( Around{ PolyhedronVertex{ 0, 2 }, PolyhedronVertex{ 1, 3 },
-                PolyhedronVertex{ 2, 2 } } ) );
+            ( Around{
+                PolyhedronVertex{ 0, 2 }, PolyhedronVertex{ 1, 3 }, PolyhedronVertex{ 2, 2 } } ) );
         EXPECT_EQ( solid->polyhedra_around_vertex( 0 ), ( Around{ PolyhedronVertex{ 1, 0 } } ) );
         builder->set_polyhedron_vertex( { 2, 0 }, 0 );
         EXPECT_EQ( solid->polyhedra_around_vertex( 0 ),
@@ -404,15 +400,15 @@ namespace
         const auto& facets = solid->facets();
         // The six edges of tetrahedron 0 in local edge order, then the three new ones of
         // tetrahedron 1 in its local edge order: (4 3), (4 2), (4 1).
-        const std::vector< std::array< index_t, 2 > > expected_edges{ { 0, 1 }, { 0, 2 },
-            { 0, 3 }, { 1, 2 }, { 1, 3 }, { 2, 3 }, { 4, 3 }, { 4, 2 }, { 4, 1 } };
+        const std::vector< std::array< index_t, 2 > > expected_edges{ { 0, 1 }, { 0, 2 }, { 0, 3 },
+            { 1, 2 }, { 1, 3 }, { 2, 3 }, { 4, 3 }, { 4, 2 }, { 4, 1 } };
         ASSERT_EQ( edges.nb_edges(), expected_edges.size() );
         for( index_t e = 0; e < edges.nb_edges(); e++ )
         {
             EXPECT_EQ( edges.edge_vertices( e ), expected_edges[e] );
             EXPECT_EQ( edges.edge_from_vertices( expected_edges[e] ), e );
-            EXPECT_EQ( edges.edge_from_vertices( { expected_edges[e][1], expected_edges[e][0] } ),
-                e );
+            EXPECT_EQ(
+                edges.edge_from_vertices( { expected_edges[e][1], expected_edges[e][0] } ), e );
         }
         EXPECT_FALSE( edges.edge_from_vertices( { 0, 4 } ) );
         // Facets of tetrahedron 0, then those of tetrahedron 1 except the shared 1 2 3
@@ -424,11 +420,10 @@ namespace
         }
         for( local_index_t f = 1; f < 4; f++ )
         {
-            EXPECT_EQ( facets.facet_vertices( 3u + f ),
-                solid->polyhedron_facet_vertices( { 1, f } ) );
+            EXPECT_EQ(
+                facets.facet_vertices( 3u + f ), solid->polyhedron_facet_vertices( { 1, f } ) );
         }
-        EXPECT_EQ( facets.facet_from_vertices( solid->polyhedron_facet_vertices( { 1, 0 } ) ),
-            0u );
+        EXPECT_EQ( facets.facet_from_vertices( solid->polyhedron_facet_vertices( { 1, 0 } ) ), 0u );
     }
 
     TEST( SolidMesh, FacetFromVerticesInAnyOrder )
@@ -512,8 +507,8 @@ namespace
         builder->create_tetrahedron( { apex, 0, 1, 4 } );
         expect_tables_match_polyhedra( *box );
         EXPECT_EQ( box->edges().nb_edges(), first_new_edge + 3 );
-        EXPECT_EQ( box->edges().edge_vertices( first_new_edge ),
-            ( std::array< index_t, 2 >{ apex, 0 } ) );
+        EXPECT_EQ(
+            box->edges().edge_vertices( first_new_edge ), ( std::array< index_t, 2 >{ apex, 0 } ) );
 
         // Changing a vertex brings new edges and drops the unused ones.
         builder->set_polyhedron_vertex( { box->nb_polyhedra() - 1, 3 }, 3 );

@@ -55,7 +55,7 @@ namespace ostrel
         index_t polygon_vertex( const PolygonVertex& polygon_vertex ) const
         {
             return polygon_vertices_[polygon_offsets_[polygon_vertex.polygon_id]
-                                     + polygon_vertex.vertex_id];
+                + polygon_vertex.vertex_id];
         }
 
         PolygonVertices polygon_vertices( index_t polygon ) const;
@@ -66,7 +66,7 @@ namespace ostrel
         absl::optional< index_t > polygon_adjacent( const PolygonEdge& polygon_edge ) const
         {
             const auto adjacent = polygon_adjacents_[polygon_offsets_[polygon_edge.polygon_id]
-                                                     + polygon_edge.edge_id];
+                + polygon_edge.edge_id];
             if( adjacent == NO_ID )
             {
                 return absl::nullopt;

@@ -67,8 +67,7 @@ namespace ostrel
             }
         }
         const auto polygon = mesh_.nb_polygons();
-        if( polygon == NO_ID - 1
-            || mesh_.polygon_vertices_.size() + vertices.size() >= NO_ID )
+        if( polygon == NO_ID - 1 || mesh_.polygon_vertices_.size() + vertices.size() >= NO_ID )
         {
             throw LumivarException{ "[SurfaceMeshBuilder::create_polygon] Too many polygons" };
         }
@@ -100,7 +99,7 @@ namespace ostrel
                 " does not exist" };
         }
         mesh_.polygon_vertices_[mesh_.polygon_offsets_[polygon_vertex.polygon_id]
-                                + polygon_vertex.vertex_id] = vertex;
+            + polygon_vertex.vertex_id] = vertex;
         mesh_.polygons_around_.invalidate();
     }
 
@@ -124,8 +123,8 @@ namespace ostrel
         check_polygon_edge( polygon_edge, "set_polygon_adjacent" );
         if( adjacent >= mesh_.nb_polygons() )
         {
-            throw LumivarException{ "[SurfaceMeshBuilder::set_polygon_adjacent] Polygon ",
-                adjacent, " does not exist" };
+            throw LumivarException{ "[SurfaceMeshBuilder::set_polygon_adjacent] Polygon ", adjacent,
+                " does not exist" };
         }
         mesh_.polygon_adjacents_[mesh_.edge_slot( polygon_edge )] = adjacent;
     }

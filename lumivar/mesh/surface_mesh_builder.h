@@ -61,8 +61,8 @@ namespace ostrel
 
         // Polygons that use a removed vertex are removed with it (see delete_polygons); the
         // others are renumbered.
-        void do_delete_vertices( const std::vector< bool >& to_delete,
-            const std::vector< index_t >& old2new ) override;
+        void do_delete_vertices(
+            const std::vector< bool >& to_delete, const std::vector< index_t >& old2new ) override;
 
         void check_polygon_edge( const PolygonEdge& polygon_edge, absl::string_view tag ) const;
 

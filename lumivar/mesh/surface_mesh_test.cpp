@@ -12,10 +12,10 @@ namespace
 {
     using ostrel::index_t;
     using ostrel::NO_ID;
-    using ostrel::PolygonEdge;
-    using ostrel::PolygonVertex;
     using ostrel::Point2D;
     using ostrel::Point3D;
+    using ostrel::PolygonEdge;
+    using ostrel::PolygonVertex;
     using ostrel::Vector3D;
 
     // Adds points (k, k², 0) for k = 0 to nb - 1.
@@ -59,14 +59,12 @@ namespace
 
     TEST( SurfaceMesh, TypeNames )
     {
-        EXPECT_EQ( ostrel::TriangulatedSurface2D::create()->mesh_type_name(),
-            "TriangulatedSurface2D" );
-        EXPECT_EQ( ostrel::TriangulatedSurface3D::create()->mesh_type_name(),
-            "TriangulatedSurface3D" );
         EXPECT_EQ(
-            ostrel::PolygonalSurface2D::create()->mesh_type_name(), "PolygonalSurface2D" );
+            ostrel::TriangulatedSurface2D::create()->mesh_type_name(), "TriangulatedSurface2D" );
         EXPECT_EQ(
-            ostrel::PolygonalSurface3D::create()->mesh_type_name(), "PolygonalSurface3D" );
+            ostrel::TriangulatedSurface3D::create()->mesh_type_name(), "TriangulatedSurface3D" );
+        EXPECT_EQ( ostrel::PolygonalSurface2D::create()->mesh_type_name(), "PolygonalSurface2D" );
+        EXPECT_EQ( ostrel::PolygonalSurface3D::create()->mesh_type_name(), "PolygonalSurface3D" );
     }
 
     TEST( SurfaceMesh, PolygonVerticesAndEdgesInLocalOrder )
@@ -102,8 +100,8 @@ namespace
         EXPECT_THROW( builder->create_triangle( { 0, 1, 4 } ), ostrel::LumivarException );
         EXPECT_THROW( builder->create_polygon( std::vector< index_t >{ 0, 1, 2, 3 } ),
             ostrel::LumivarException );
-        EXPECT_THROW( builder->create_polygon( std::vector< index_t >{ 0, 1 } ),
-            ostrel::LumivarException );
+        EXPECT_THROW(
+            builder->create_polygon( std::vector< index_t >{ 0, 1 } ), ostrel::LumivarException );
         EXPECT_THROW( builder->set_polygon_vertex( { 0, 3 }, 1 ), ostrel::LumivarException );
         EXPECT_THROW( builder->set_polygon_vertex( { 0, 1 }, 9 ), ostrel::LumivarException );
         EXPECT_THROW( builder->set_polygon_adjacent( { 0, 0 }, 1 ), ostrel::LumivarException );
@@ -165,10 +163,8 @@ namespace
         const std::vector< AdjacencyCase > cases{
             { "two triangles", { NO_ID, 0, 0 }, {}, NO_ID, 1u, 0u },
             { "link already set one way", { NO_ID, 0, 0 }, { 0, 1 }, 1, 1u, 0u },
-            { "link set to a third triangle stays", { 0, 3, 4 }, { 0, 1 }, 2, 2u,
-                absl::nullopt },
-            { "edge of three triangles", { 1, 4, 2 }, {}, NO_ID, absl::nullopt,
-                absl::nullopt },
+            { "link set to a third triangle stays", { 0, 3, 4 }, { 0, 1 }, 2, 2u, absl::nullopt },
+            { "edge of three triangles", { 1, 4, 2 }, {}, NO_ID, absl::nullopt, absl::nullopt },
         };
         for( const auto& test : cases )
         {

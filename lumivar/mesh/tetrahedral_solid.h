@@ -17,8 +17,8 @@ namespace ostrel
         // Local edges: 0: (0, 1)  1: (0, 2)  2: (0, 3)  3: (1, 2)  4: (1, 3)  5: (2, 3).
         inline constexpr PolyhedronKind tetrahedron_kind{ 4, 4, 6, { 3, 3, 3, 3, 0, 0 },
             { { { 1, 2, 3, 0 }, { 0, 3, 2, 0 }, { 0, 1, 3, 0 }, { 0, 2, 1, 0 }, {}, {} } },
-            { { { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 2 }, { 1, 3 }, { 2, 3 }, {}, {}, {}, {},
-                {}, {} } } };
+            { { { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 2 }, { 1, 3 }, { 2, 3 }, {}, {}, {}, {}, {},
+                {} } } };
     } // namespace detail
 
     // A solid of tetrahedra; see detail::tetrahedron_kind above for the local numbering.

@@ -14,7 +14,7 @@ namespace ostrel
 
     template < index_t dimension >
     std::unique_ptr< TetrahedralSolidBuilder< dimension > >
-        TetrahedralSolidBuilder< dimension >::create( TetrahedralSolid< dimension >& mesh )
+    TetrahedralSolidBuilder< dimension >::create( TetrahedralSolid< dimension >& mesh )
     {
         return std::unique_ptr< TetrahedralSolidBuilder< dimension > >{
             new TetrahedralSolidBuilder< dimension >{ mesh }

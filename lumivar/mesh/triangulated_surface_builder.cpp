@@ -14,7 +14,7 @@ namespace ostrel
 
     template < index_t dimension >
     std::unique_ptr< TriangulatedSurfaceBuilder< dimension > >
-        TriangulatedSurfaceBuilder< dimension >::create( TriangulatedSurface< dimension >& mesh )
+    TriangulatedSurfaceBuilder< dimension >::create( TriangulatedSurface< dimension >& mesh )
     {
         return std::unique_ptr< TriangulatedSurfaceBuilder< dimension > >{
             new TriangulatedSurfaceBuilder< dimension >{ mesh }

@@ -25,8 +25,7 @@ namespace ostrel
         return first;
     }
 
-    std::vector< index_t > VertexSetBuilder::delete_vertices(
-        const std::vector< bool >& to_delete )
+    std::vector< index_t > VertexSetBuilder::delete_vertices( const std::vector< bool >& to_delete )
     {
         const auto nb_vertices = vertex_set_.nb_vertices();
         if( to_delete.size() != nb_vertices )

@@ -26,16 +26,28 @@ namespace ostrel
         Block( const Block& ) = delete;
         Block& operator=( const Block& ) = delete;
 
-        static ComponentType component_type_static() { return ComponentType{ "Block" }; }
+        static ComponentType component_type_static()
+        {
+            return ComponentType{ "Block" };
+        }
 
-        ComponentID component_id() const { return { component_type_static(), id() }; }
+        ComponentID component_id() const
+        {
+            return { component_type_static(), id() };
+        }
 
-        const SolidMesh< dimension >& get_mesh() const { return *mesh_; }
+        const SolidMesh< dimension >& get_mesh() const
+        {
+            return *mesh_;
+        }
 
     private:
         explicit Block( std::unique_ptr< SolidMesh< dimension > > mesh );
 
-        SolidMesh< dimension >& modifiable_mesh() { return *mesh_; }
+        SolidMesh< dimension >& modifiable_mesh()
+        {
+            return *mesh_;
+        }
 
     private:
         std::unique_ptr< SolidMesh< dimension > > mesh_;

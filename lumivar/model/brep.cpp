@@ -74,8 +74,9 @@ namespace ostrel
 
     ComponentRange< Line3D > BRep::incidences( const Corner3D& corner ) const
     {
-        return { impl_->lines.components(), impl_->corner_incidences.list( impl_->corners.position(
-                                                corner.id(), "BRep::incidences" ) ) };
+        return { impl_->lines.components(),
+            impl_->corner_incidences.list(
+                impl_->corners.position( corner.id(), "BRep::incidences" ) ) };
     }
 
     ComponentRange< Surface3D > BRep::incidences( const Line3D& line ) const
@@ -106,8 +107,9 @@ namespace ostrel
 
     ComponentRange< Surface3D > BRep::boundaries( const Block3D& block ) const
     {
-        return { impl_->surfaces.components(), impl_->block_boundaries.list( impl_->blocks.position(
-                                                   block.id(), "BRep::boundaries" ) ) };
+        return { impl_->surfaces.components(),
+            impl_->block_boundaries.list(
+                impl_->blocks.position( block.id(), "BRep::boundaries" ) ) };
     }
 
     ComponentRange< Block3D > BRep::embedding_blocks( const Surface3D& surface ) const
@@ -119,19 +121,22 @@ namespace ostrel
 
     ComponentRange< Surface3D > BRep::embedding_surfaces( const Line3D& line ) const
     {
-        return { impl_->surfaces.components(), impl_->line_embeddings.list( impl_->lines.position(
-                                                   line.id(), "BRep::embedding_surfaces" ) ) };
+        return { impl_->surfaces.components(),
+            impl_->line_embeddings.list(
+                impl_->lines.position( line.id(), "BRep::embedding_surfaces" ) ) };
     }
 
     ComponentRange< Surface3D > BRep::internal_surfaces( const Block3D& block ) const
     {
-        return { impl_->surfaces.components(), impl_->block_internals.list( impl_->blocks.position(
-                                                   block.id(), "BRep::internal_surfaces" ) ) };
+        return { impl_->surfaces.components(),
+            impl_->block_internals.list(
+                impl_->blocks.position( block.id(), "BRep::internal_surfaces" ) ) };
     }
 
     ComponentRange< Line3D > BRep::internal_lines( const Surface3D& surface ) const
     {
-        return { impl_->lines.components(), impl_->surface_internals.list( impl_->surfaces.position(
-                                                surface.id(), "BRep::internal_lines" ) ) };
+        return { impl_->lines.components(),
+            impl_->surface_internals.list(
+                impl_->surfaces.position( surface.id(), "BRep::internal_lines" ) ) };
     }
 } // namespace ostrel

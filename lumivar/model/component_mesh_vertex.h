@@ -20,7 +20,10 @@ namespace ostrel
             return vertex == other.vertex && component_id == other.component_id;
         }
 
-        bool operator!=( const ComponentMeshVertex& other ) const { return !( *this == other ); }
+        bool operator!=( const ComponentMeshVertex& other ) const
+        {
+            return !( *this == other );
+        }
 
         bool operator<( const ComponentMeshVertex& other ) const
         {

@@ -43,7 +43,10 @@ namespace ostrel
                 return *( *components_ )[position_ ? *position_ : index_];
             }
 
-            const Component* operator->() const { return &**this; }
+            const Component* operator->() const
+            {
+                return &**this;
+            }
 
             Iterator& operator++()
             {
@@ -70,7 +73,10 @@ namespace ostrel
                 return position_ == other.position_ && index_ == other.index_;
             }
 
-            bool operator!=( const Iterator& other ) const { return !( *this == other ); }
+            bool operator!=( const Iterator& other ) const
+            {
+                return !( *this == other );
+            }
 
         private:
             const Storage* components_;
@@ -110,7 +116,10 @@ namespace ostrel
             return static_cast< index_t >( positions_ ? positions_->size() : components_->size() );
         }
 
-        bool empty() const { return size() == 0; }
+        bool empty() const
+        {
+            return size() == 0;
+        }
 
     private:
         const Storage* components_;

@@ -26,16 +26,28 @@ namespace ostrel
         Corner( const Corner& ) = delete;
         Corner& operator=( const Corner& ) = delete;
 
-        static ComponentType component_type_static() { return ComponentType{ "Corner" }; }
+        static ComponentType component_type_static()
+        {
+            return ComponentType{ "Corner" };
+        }
 
-        ComponentID component_id() const { return { component_type_static(), id() }; }
+        ComponentID component_id() const
+        {
+            return { component_type_static(), id() };
+        }
 
-        const PointSet< dimension >& mesh() const { return *mesh_; }
+        const PointSet< dimension >& mesh() const
+        {
+            return *mesh_;
+        }
 
     private:
         explicit Corner( std::unique_ptr< PointSet< dimension > > mesh );
 
-        PointSet< dimension >& modifiable_mesh() { return *mesh_; }
+        PointSet< dimension >& modifiable_mesh()
+        {
+            return *mesh_;
+        }
 
     private:
         std::unique_ptr< PointSet< dimension > > mesh_;

@@ -26,16 +26,28 @@ namespace ostrel
         Line( const Line& ) = delete;
         Line& operator=( const Line& ) = delete;
 
-        static ComponentType component_type_static() { return ComponentType{ "Line" }; }
+        static ComponentType component_type_static()
+        {
+            return ComponentType{ "Line" };
+        }
 
-        ComponentID component_id() const { return { component_type_static(), id() }; }
+        ComponentID component_id() const
+        {
+            return { component_type_static(), id() };
+        }
 
-        const EdgedCurve< dimension >& mesh() const { return *mesh_; }
+        const EdgedCurve< dimension >& mesh() const
+        {
+            return *mesh_;
+        }
 
     private:
         explicit Line( std::unique_ptr< EdgedCurve< dimension > > mesh );
 
-        EdgedCurve< dimension >& modifiable_mesh() { return *mesh_; }
+        EdgedCurve< dimension >& modifiable_mesh()
+        {
+            return *mesh_;
+        }
 
     private:
         std::unique_ptr< EdgedCurve< dimension > > mesh_;

@@ -26,16 +26,28 @@ namespace ostrel
         Surface( const Surface& ) = delete;
         Surface& operator=( const Surface& ) = delete;
 
-        static ComponentType component_type_static() { return ComponentType{ "Surface" }; }
+        static ComponentType component_type_static()
+        {
+            return ComponentType{ "Surface" };
+        }
 
-        ComponentID component_id() const { return { component_type_static(), id() }; }
+        ComponentID component_id() const
+        {
+            return { component_type_static(), id() };
+        }
 
-        const SurfaceMesh< dimension >& get_mesh() const { return *mesh_; }
+        const SurfaceMesh< dimension >& get_mesh() const
+        {
+            return *mesh_;
+        }
 
     private:
         explicit Surface( std::unique_ptr< SurfaceMesh< dimension > > mesh );
 
-        SurfaceMesh< dimension >& modifiable_mesh() { return *mesh_; }
+        SurfaceMesh< dimension >& modifiable_mesh()
+        {
+            return *mesh_;
+        }
 
     private:
         std::unique_ptr< SurfaceMesh< dimension > > mesh_;

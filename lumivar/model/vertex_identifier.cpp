@@ -101,7 +101,7 @@ namespace ostrel
         bool before( const Link& a, const Link& b ) const
         {
             return std::make_tuple( slots[a.slot].rank, a.slot, a.vertex )
-                   < std::make_tuple( slots[b.slot].rank, b.slot, b.vertex );
+                < std::make_tuple( slots[b.slot].rank, b.slot, b.vertex );
         }
 
         void add_link( index_t unique_vertex, const Link& link )
@@ -157,7 +157,10 @@ namespace ostrel
                 slot_ = slot;
             }
 
-            index_t nb_elements() const { return static_cast< index_t >( values_.size() ); }
+            index_t nb_elements() const
+            {
+                return static_cast< index_t >( values_.size() );
+            }
 
             // Changes one link and the lists it belongs to.
             void set_link( index_t vertex, index_t unique_vertex )
@@ -178,7 +181,10 @@ namespace ostrel
                 }
             }
 
-            const T& value( index_t element ) const override { return values_[element]; }
+            const T& value( index_t element ) const override
+            {
+                return values_[element];
+            }
 
             float float_value( index_t element ) const override
             {
@@ -190,9 +196,15 @@ namespace ostrel
                 return float_value( element );
             }
 
-            bool has_float_form() const override { return true; }
+            bool has_float_form() const override
+            {
+                return true;
+            }
 
-            local_index_t nb_float_items() const override { return 1; }
+            local_index_t nb_float_items() const override
+            {
+                return 1;
+            }
 
             absl::string_view type() const override
             {
@@ -312,9 +324,8 @@ namespace ostrel
         };
     } // namespace
 
-    auto VertexIdentifier::Impl::vertex_slot(
-        const ComponentMeshVertex& component_mesh_vertex, absl::string_view tag ) const
-        -> const Slot&
+    auto VertexIdentifier::Impl::vertex_slot( const ComponentMeshVertex& component_mesh_vertex,
+        absl::string_view tag ) const -> const Slot&
     {
         const auto& found = slot( component_mesh_vertex.component_id, tag );
         if( component_mesh_vertex.vertex >= found.links->nb_elements() )

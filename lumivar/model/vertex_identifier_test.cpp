@@ -290,8 +290,8 @@ namespace
         }
         const auto& manager =
             model.builder.corner_mesh( model.corner_b ).vertex_attribute_manager();
-        const auto links = manager.find_attribute< index_t >(
-            ostrel::VertexIdentifier::attribute_name );
+        const auto links =
+            manager.find_attribute< index_t >( ostrel::VertexIdentifier::attribute_name );
         const std::vector< index_t > mapping{ 1, NO_ID, 0 };
         const auto extracted = std::dynamic_pointer_cast< ostrel::VariableAttribute< index_t > >(
             links->extract( mapping, 2 ) );

@@ -226,8 +226,7 @@ namespace ostrel
         using SideKey = std::array< index_t, Kind::nb_vertices - 1 >;
 
         template < typename Kind >
-        ElementVertices< Kind > element_vertices(
-            const typename Kind::Mesh& mesh, index_t element )
+        ElementVertices< Kind > element_vertices( const typename Kind::Mesh& mesh, index_t element )
         {
             ElementVertices< Kind > vertices;
             for( local_index_t k = 0; k < Kind::nb_vertices; k++ )
@@ -299,8 +298,8 @@ namespace ostrel
             {
                 throw LumivarException{ split_tag, "No facet edge (", tetrahedron, ", ",
                     static_cast< index_t >( edge.polyhedron_facet.facet_id ), ", ",
-                    static_cast< index_t >( edge.edge_id ), ") in Block ",
-                    block.id().string(), " (", mesh->nb_polyhedra(), " tetrahedra)" };
+                    static_cast< index_t >( edge.edge_id ), ") in Block ", block.id().string(),
+                    " (", mesh->nb_polyhedra(), " tetrahedra)" };
             }
             if( is_replaced( block.component_id(), tetrahedron ) )
             {
@@ -309,13 +308,13 @@ namespace ostrel
             }
             if( !is_finite( point ) )
             {
-                throw LumivarException{ split_tag, "The point ", point.string(),
-                    " is not finite" };
+                throw LumivarException{ split_tag, "The point ", point.string(), " is not finite" };
             }
             const auto next = static_cast< local_index_t >( ( edge.edge_id + 1 ) % 3 );
-            const std::array< index_t, 2 > vertices{ {
-                mesh->polyhedron_facet_vertex( { edge.polyhedron_facet, edge.edge_id } ),
-                mesh->polyhedron_facet_vertex( { edge.polyhedron_facet, next } ) } };
+            const std::array< index_t, 2 > vertices{
+                { mesh->polyhedron_facet_vertex( { edge.polyhedron_facet, edge.edge_id } ),
+                    mesh->polyhedron_facet_vertex( { edge.polyhedron_facet, next } ) }
+            };
             const auto weight = edge_weight( *mesh, vertices, point );
             std::array< index_t, 2 > uniques;
             for( local_index_t k = 0; k < 2; k++ )
@@ -342,8 +341,8 @@ namespace ostrel
                 const auto vertex = apply_split( builder, split, weight, point );
                 builder.set_unique_vertex( { split.component_id, vertex }, info.unique_vertex );
                 info.component_mesh_vertices.emplace_back( split.component_id, vertex );
-                if( split.component_id == block.component_id()
-                    && split.first_vertex == vertices[0] && split.second_vertex == vertices[1] )
+                if( split.component_id == block.component_id() && split.first_vertex == vertices[0]
+                    && split.second_vertex == vertices[1] )
                 {
                     info.block_vertex = vertex;
                 }
@@ -370,8 +369,8 @@ namespace ostrel
             BRepBuilder builder{ brep_ };
             for( const auto& block : brep_.blocks() )
             {
-                if( auto flags = take_flags( block.component_id(),
-                        block.get_mesh().nb_polyhedra() ) )
+                if( auto flags =
+                        take_flags( block.component_id(), block.get_mesh().nb_polyhedra() ) )
                 {
                     mappings.elements.emplace( block.component_id(),
                         builder.block_mesh_builder( block.id() )->delete_polyhedra( *flags ) );
@@ -379,8 +378,8 @@ namespace ostrel
             }
             for( const auto& surface : brep_.surfaces() )
             {
-                if( auto flags = take_flags( surface.component_id(),
-                        surface.get_mesh().nb_polygons() ) )
+                if( auto flags =
+                        take_flags( surface.component_id(), surface.get_mesh().nb_polygons() ) )
                 {
                     mappings.elements.emplace( surface.component_id(),
                         builder.surface_mesh_builder( surface.id() )->delete_polygons( *flags ) );
@@ -424,8 +423,8 @@ namespace ostrel
             if( !( length2 > 0 ) || !( weight > 0 ) || !( weight < 1 ) )
             {
                 throw LumivarException{ split_tag, "The point ", point.string(),
-                    " does not lie strictly between the ends of the edge (",
-                    vertices[0], ", ", vertices[1], ")" };
+                    " does not lie strictly between the ends of the edge (", vertices[0], ", ",
+                    vertices[1], ")" };
             }
             return weight;
         }
@@ -434,7 +433,7 @@ namespace ostrel
         {
             const auto found = replaced_.find( component_id );
             return found != replaced_.end() && element < found->second.size()
-                   && found->second[element];
+                && found->second[element];
         }
 
         // The component's flags sized to its element count, removed from the modifier;
@@ -563,10 +562,8 @@ namespace ostrel
         }
 
         // Splits the elements of one mesh edge; returns the new vertex.
-        index_t apply_split( BRepBuilder& builder,
-            const EdgeSplit& split,
-            double weight,
-            const Point3D& point )
+        index_t apply_split(
+            BRepBuilder& builder, const EdgeSplit& split, double weight, const Point3D& point )
         {
             const auto& type = split.component_id.type();
             const auto& id = split.component_id.id();
@@ -669,8 +666,7 @@ namespace ostrel
                             }
                             continue;
                         }
-                        if( const auto back =
-                                side_with_key< Kind >( mesh, adjacent.value(), key ) )
+                        if( const auto back = side_with_key< Kind >( mesh, adjacent.value(), key ) )
                         {
                             Kind::set_adjacent( builder, half, side, adjacent.value() );
                             Kind::set_adjacent( builder, adjacent.value(), back.value(), half );

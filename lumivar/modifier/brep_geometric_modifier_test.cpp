@@ -256,7 +256,7 @@ namespace
             }
         }
         return static_cast< long >( mesh.nb_vertices() ) - static_cast< long >( edges.size() )
-               + static_cast< long >( facets.size() ) - static_cast< long >( mesh.nb_polyhedra() );
+            + static_cast< long >( facets.size() ) - static_cast< long >( mesh.nb_polyhedra() );
     }
 
     // Every invariant of a valid, conforming model whose Blocks are tetrahedral, whose
@@ -367,8 +367,8 @@ namespace
                 for( index_t e = 0; e < line.mesh().nb_edges(); e++ )
                 {
                     const auto& ends = line.mesh().edge_vertices( e );
-                    const auto found = uses.find(
-                        sorted( Key2{ { unique_of( brep, line.component_id(), ends[0] ),
+                    const auto found =
+                        uses.find( sorted( Key2{ { unique_of( brep, line.component_id(), ends[0] ),
                             unique_of( brep, line.component_id(), ends[1] ) } } ) );
                     ASSERT_NE( found, uses.end() );
                     EXPECT_EQ( found->second, 2u );
@@ -560,8 +560,8 @@ namespace
         BRepGeometricModifier modifier{ brep };
         EXPECT_EQ( split_corner_edges( brep, modifier ), param.expected_splits );
         const auto mappings = modifier.clean();
-        EXPECT_EQ( mappings.elements.size(),
-            brep.nb_blocks() + brep.nb_surfaces() + brep.nb_lines() );
+        EXPECT_EQ(
+            mappings.elements.size(), brep.nb_blocks() + brep.nb_surfaces() + brep.nb_lines() );
 
         EXPECT_EQ( nb_corner_edges( brep ), 0u );
         EXPECT_EQ( brep.nb_unique_vertices(), param.expected_unique_vertices );
@@ -588,11 +588,11 @@ namespace
     INSTANTIATE_TEST_SUITE_P( BRepGeometricModifier,
         CornerLoop,
         ::testing::Values( CornerLoopCase{ "unit_box", false, plain( { 1, 1, 1 } ), 19, 27, 8 },
-            CornerLoopCase{ "unit_box_moved_shuffled", false, rotated_shuffled( { 1, 1, 1 } ),
-                19, 27, 8 },
+            CornerLoopCase{
+                "unit_box_moved_shuffled", false, rotated_shuffled( { 1, 1, 1 } ), 19, 27, 8 },
             CornerLoopCase{ "two_unit_boxes", true, plain( { 1, 1, 1 } ), 33, 45, 8 },
-            CornerLoopCase{ "two_unit_boxes_moved_shuffled", true,
-                rotated_shuffled( { 1, 1, 1 } ), 33, 45, 8 } ),
+            CornerLoopCase{ "two_unit_boxes_moved_shuffled", true, rotated_shuffled( { 1, 1, 1 } ),
+                33, 45, 8 } ),
         []( const ::testing::TestParamInfo< CornerLoopCase >& info ) { return info.param.name; } );
 
     // ------------------------------------------------------------------------------------
@@ -646,7 +646,7 @@ namespace
     {
         const auto& param = std::get< 0 >( GetParam() );
         const auto options = std::get< 1 >( GetParam() ) ? rotated_shuffled( param.nb_cells )
-                                                          : plain( param.nb_cells );
+                                                         : plain( param.nb_cells );
         auto model = create_model( param.kind, options );
         auto& brep = model.brep;
         const auto volume = total_volume( brep );
@@ -680,8 +680,8 @@ namespace
         EXPECT_EQ( brep.nb_unique_vertices(), before.back() + 1 );
         EXPECT_EQ(
             brep.component_mesh_vertices( info.unique_vertex ), info.component_mesh_vertices );
-        EXPECT_EQ( brep.unique_vertex( { block.component_id(), info.block_vertex } ),
-            info.unique_vertex );
+        EXPECT_EQ(
+            brep.unique_vertex( { block.component_id(), info.block_vertex } ), info.unique_vertex );
         EXPECT_TRUE(
             block.get_mesh().point( info.block_vertex ).inexact_equal( middle, tolerance ) );
         index_t nb_meshes{ 0 };
@@ -748,22 +748,22 @@ namespace
             { 12 }, 0, 0 },
         { "face_diagonal_between_corners", ModelKind::box, { 1, 1, 1 }, { 0, 0, 0 }, { 1, 1, 0 },
             { 4 }, 4, 0 },
-        { "box_edge_between_corners", ModelKind::box, { 1, 1, 1 }, { 0, 0, 0 }, { 1, 0, 0 },
-            { 4 }, 4, 2 },
+        { "box_edge_between_corners", ModelKind::box, { 1, 1, 1 }, { 0, 0, 0 }, { 1, 0, 0 }, { 4 },
+            4, 2 },
         { "interior_edge", ModelKind::box, { 2, 2, 2 }, { 1, 1, 1 }, { 1, 1, 2 }, { 12 }, 0, 0 },
-        { "interior_edge_to_corner", ModelKind::box, { 2, 2, 2 }, { 2, 2, 2 }, { 1, 1, 1 },
-            { 12 }, 0, 0 },
+        { "interior_edge_to_corner", ModelKind::box, { 2, 2, 2 }, { 2, 2, 2 }, { 1, 1, 1 }, { 12 },
+            0, 0 },
         { "face_edge", ModelKind::box, { 2, 2, 2 }, { 1, 1, 0 }, { 0, 0, 0 }, { 4 }, 4, 0 },
         { "box_edge_on_a_line", ModelKind::box, { 2, 2, 2 }, { 1, 0, 0 }, { 2, 0, 0 }, { 4 }, 4,
             2 },
         { "shared_face_diagonal", ModelKind::two_boxes, { 1, 1, 1 }, { 1, 0, 0 }, { 1, 1, 1 },
             { 4, 4 }, 4, 0 },
-        { "shared_face_side_on_a_line", ModelKind::two_boxes, { 1, 1, 1 }, { 1, 0, 0 },
-            { 1, 1, 0 }, { 2, 4 }, 6, 2 },
+        { "shared_face_side_on_a_line", ModelKind::two_boxes, { 1, 1, 1 }, { 1, 0, 0 }, { 1, 1, 0 },
+            { 2, 4 }, 6, 2 },
         { "embedded_surface_diagonal", ModelKind::embedded_surface, { 2, 3, 3 }, { 1, 1, 1 },
             { 1, 2, 2 }, { 8 }, 4, 0 },
-        { "embedded_surface_side_on_a_line", ModelKind::embedded_surface, { 2, 3, 3 },
-            { 1, 2, 1 }, { 1, 1, 1 }, { 12 }, 2, 2 },
+        { "embedded_surface_side_on_a_line", ModelKind::embedded_surface, { 2, 3, 3 }, { 1, 2, 1 },
+            { 1, 1, 1 }, { 12 }, 2, 2 },
     };
 
     INSTANTIATE_TEST_SUITE_P( BRepGeometricModifier,
@@ -771,7 +771,7 @@ namespace
         ::testing::Combine( ::testing::ValuesIn( single_split_cases ), ::testing::Bool() ),
         []( const ::testing::TestParamInfo< std::tuple< SingleSplitCase, bool > >& info ) {
             return std::get< 0 >( info.param ).name
-                   + ( std::get< 1 >( info.param ) ? "_moved_shuffled" : "" );
+                + ( std::get< 1 >( info.param ) ? "_moved_shuffled" : "" );
         } );
 
     // ------------------------------------------------------------------------------------
@@ -944,25 +944,30 @@ namespace
         const auto& block = brep.block( model.blocks.front() );
         const auto& mesh = block.get_mesh();
         const auto& surface = brep.surface( model.surfaces[4] ); // z = 0
-        const auto& line = brep.line( model.lines[0] );          // y = 0, z = 0
+        const auto& line = brep.line( model.lines[0] ); // y = 0, z = 0
 
         // Element values: their index; vertex values: 2 + their x coordinate (affine, so the
         // interpolation along the edge must reproduce it) and an integer (not summed).
-        const auto polyhedron_ids = mesh.polyhedron_attribute_manager()
-                                        .find_or_create_attribute< VariableAttribute, double >(
-                                            "id", -1. );
-        const auto polygon_ids = surface.get_mesh().polygon_attribute_manager()
-                                     .find_or_create_attribute< VariableAttribute, double >(
-                                         "id", -1. );
-        const auto edge_ids = line.mesh().edge_attribute_manager()
-                                  .find_or_create_attribute< VariableAttribute, double >(
-                                      "id", -1. );
+        const auto polyhedron_ids =
+            mesh.polyhedron_attribute_manager()
+                .find_or_create_attribute< VariableAttribute, double >( "id", -1. );
+        const auto polygon_ids =
+            surface.get_mesh()
+                .polygon_attribute_manager()
+                .find_or_create_attribute< VariableAttribute, double >( "id", -1. );
+        const auto edge_ids =
+            line.mesh()
+                .edge_attribute_manager()
+                .find_or_create_attribute< VariableAttribute, double >( "id", -1. );
         std::vector< std::shared_ptr< VariableAttribute< double > > > xs;
         std::vector< const VertexSet* > meshes{ &mesh, &surface.get_mesh(), &line.mesh() };
-        const std::vector< std::function< Point3D( index_t ) > > points{
-            [&mesh]( index_t v ) { return mesh.point( v ); },
+        const std::vector< std::function< Point3D( index_t ) > > points{ [&mesh]( index_t v ) {
+                                                                            return mesh.point( v );
+                                                                        },
             [&surface]( index_t v ) { return surface.get_mesh().point( v ); },
-            [&line]( index_t v ) { return line.mesh().point( v ); } };
+            [&line]( index_t v ) {
+                return line.mesh().point( v );
+            } };
         const auto counters =
             mesh.vertex_attribute_manager().find_or_create_attribute< VariableAttribute, int >(
                 "counter", -7 );
@@ -1050,10 +1055,8 @@ namespace
     {
         std::string name;
         // Spoils the edge or the point to split (through the modifier if need be).
-        std::function< void( BRepGeometricModifier&,
-            const fixtures::BoxModel&,
-            PolyhedronFacetEdge&,
-            Point3D& ) >
+        std::function< void(
+            BRepGeometricModifier&, const fixtures::BoxModel&, PolyhedronFacetEdge&, Point3D& ) >
             prepare;
     };
 
@@ -1103,31 +1106,60 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P( BRepGeometricModifier,
         RejectedSplit,
-        ::testing::Values(
-            RejectedCase{ "polyhedron_beyond_mesh",
-                []( BRepGeometricModifier&, const fixtures::BoxModel&, PolyhedronFacetEdge& edge,
-                    Point3D& ) { edge.polyhedron_facet.polyhedron_id = 6; } },
+        ::testing::Values( RejectedCase{ "polyhedron_beyond_mesh",
+                               []( BRepGeometricModifier&,
+                                   const fixtures::BoxModel&,
+                                   PolyhedronFacetEdge& edge,
+                                   Point3D& ) {
+                                   edge.polyhedron_facet.polyhedron_id = 6;
+                               } },
             RejectedCase{ "facet_beyond_tetrahedron",
-                []( BRepGeometricModifier&, const fixtures::BoxModel&, PolyhedronFacetEdge& edge,
-                    Point3D& ) { edge.polyhedron_facet.facet_id = 4; } },
+                []( BRepGeometricModifier&,
+                    const fixtures::BoxModel&,
+                    PolyhedronFacetEdge& edge,
+                    Point3D& ) {
+                    edge.polyhedron_facet.facet_id = 4;
+                } },
             RejectedCase{ "edge_beyond_facet",
-                []( BRepGeometricModifier&, const fixtures::BoxModel&, PolyhedronFacetEdge& edge,
-                    Point3D& ) { edge.edge_id = 3; } },
+                []( BRepGeometricModifier&,
+                    const fixtures::BoxModel&,
+                    PolyhedronFacetEdge& edge,
+                    Point3D& ) {
+                    edge.edge_id = 3;
+                } },
             RejectedCase{ "point_not_a_number",
-                []( BRepGeometricModifier&, const fixtures::BoxModel&, PolyhedronFacetEdge&,
-                    Point3D& point ) { set_point( point, { 0.5, nan, 0.5 } ); } },
+                []( BRepGeometricModifier&,
+                    const fixtures::BoxModel&,
+                    PolyhedronFacetEdge&,
+                    Point3D& point ) {
+                    set_point( point, { 0.5, nan, 0.5 } );
+                } },
             RejectedCase{ "point_infinite",
-                []( BRepGeometricModifier&, const fixtures::BoxModel&, PolyhedronFacetEdge&,
-                    Point3D& point ) { set_point( point, { infinity, 0.5, 0.5 } ); } },
+                []( BRepGeometricModifier&,
+                    const fixtures::BoxModel&,
+                    PolyhedronFacetEdge&,
+                    Point3D& point ) {
+                    set_point( point, { infinity, 0.5, 0.5 } );
+                } },
             RejectedCase{ "point_at_an_end",
-                []( BRepGeometricModifier&, const fixtures::BoxModel&, PolyhedronFacetEdge&,
-                    Point3D& point ) { set_point( point, { 1, 1, 1 } ); } },
+                []( BRepGeometricModifier&,
+                    const fixtures::BoxModel&,
+                    PolyhedronFacetEdge&,
+                    Point3D& point ) {
+                    set_point( point, { 1, 1, 1 } );
+                } },
             RejectedCase{ "point_beyond_the_edge",
-                []( BRepGeometricModifier&, const fixtures::BoxModel&, PolyhedronFacetEdge&,
-                    Point3D& point ) { set_point( point, { -0.5, -0.5, -0.5 } ); } },
+                []( BRepGeometricModifier&,
+                    const fixtures::BoxModel&,
+                    PolyhedronFacetEdge&,
+                    Point3D& point ) {
+                    set_point( point, { -0.5, -0.5, -0.5 } );
+                } },
             RejectedCase{ "replaced_tetrahedron",
-                []( BRepGeometricModifier& modifier, const fixtures::BoxModel& model,
-                    PolyhedronFacetEdge& edge, Point3D& ) {
+                []( BRepGeometricModifier& modifier,
+                    const fixtures::BoxModel& model,
+                    PolyhedronFacetEdge& edge,
+                    Point3D& ) {
                     // Splitting another edge of the tetrahedron replaces it.
                     const auto& block = model.brep.block( model.blocks.front() );
                     const auto& mesh = block.get_mesh();
@@ -1237,8 +1269,7 @@ namespace
         auto model = create_hand_model( param.quadrangle, param.block_vertex_1_unique );
         auto& brep = model.brep;
         const auto& block = brep.block( model.block );
-        const auto edge =
-            block.get_mesh().polyhedron_facet_edge_from_vertices( { { 0, 1 } }, 0 );
+        const auto edge = block.get_mesh().polyhedron_facet_edge_from_vertices( { { 0, 1 } }, 0 );
         ASSERT_TRUE( edge );
         const auto before = element_counts( brep );
         BRepGeometricModifier modifier{ brep };

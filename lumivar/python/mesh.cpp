@@ -30,8 +30,7 @@ namespace
         if( index >= size )
         {
             throw pybind11::index_error{ std::string{ what } + " " + std::to_string( index )
-                                         + " is out of range (" + std::to_string( size )
-                                         + ")" };
+                + " is out of range (" + std::to_string( size ) + ")" };
         }
     }
 

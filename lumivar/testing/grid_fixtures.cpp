@@ -43,8 +43,8 @@ namespace ostrel
                 Point< dimension > point;
                 for( local_index_t d = 0; d < dimension; d++ )
                 {
-                    const auto extent = grid.cell_length_in_direction( d )
-                                        * grid.nb_cells_in_direction( d );
+                    const auto extent =
+                        grid.cell_length_in_direction( d ) * grid.nb_cells_in_direction( d );
                     point.set_value( d, grid.origin().value( d ) + unit() * extent );
                 }
                 samples.points.push_back( point );

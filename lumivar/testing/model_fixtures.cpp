@@ -104,7 +104,7 @@ namespace ostrel
                 const auto along = point.value( 1 ) - options.origin.value( 1 );
                 const auto angle = options.bend_angle * along / ( nb_cells[1] * options.cell_size );
                 return Point3D{ { options.origin.value( 0 ) - options.bend_radius
-                                      + distance * std::cos( angle ),
+                        + distance * std::cos( angle ),
                     options.origin.value( 1 ) + distance * std::sin( angle ), point.value( 2 ) } };
             }
 
@@ -124,7 +124,7 @@ namespace ostrel
                 bool operator==( const Face& other ) const
                 {
                     return axis == other.axis && level == other.level && lo == other.lo
-                           && hi == other.hi;
+                        && hi == other.hi;
                 }
 
                 index_t axis;
@@ -268,7 +268,8 @@ namespace ostrel
                 }
 
                 BoxModel build( const std::vector< BlockBox >& boxes,
-                    const std::vector< Face >& faces, const std::vector< Segment >& segments,
+                    const std::vector< Face >& faces,
+                    const std::vector< Segment >& segments,
                     const std::vector< GridPoint >& corners )
                 {
                     number_unique_vertices( boxes );
@@ -293,21 +294,24 @@ namespace ostrel
                 }
 
             private:
-                std::mt19937* engine() { return options_.shuffle ? &engine_ : nullptr; }
+                std::mt19937* engine()
+                {
+                    return options_.shuffle ? &engine_ : nullptr;
+                }
 
                 index_t grid_index( const GridPoint& point ) const
                 {
                     return point[0]
-                           + ( nb_cells_[0] + 1 ) * ( point[1] + ( nb_cells_[1] + 1 ) * point[2] );
+                        + ( nb_cells_[0] + 1 ) * ( point[1] + ( nb_cells_[1] + 1 ) * point[2] );
                 }
 
                 Point3D position( const GridPoint& point ) const
                 {
                     auto result = options_.origin
-                                  + Point3D{ { static_cast< double >( point[0] ),
-                                        static_cast< double >( point[1] ),
-                                        static_cast< double >( point[2] ) } }
-                                        * options_.cell_size;
+                        + Point3D{ { static_cast< double >( point[0] ),
+                              static_cast< double >( point[1] ),
+                              static_cast< double >( point[2] ) } }
+                            * options_.cell_size;
                     if( options_.round_axis != NO_LID )
                     {
                         result = round_cross_section( result, options_, nb_cells_ );
@@ -438,7 +442,7 @@ namespace ostrel
                     builder->create_vertices( nb_vertices );
                     const auto vertex_of = [&]( const GridPoint& point ) {
                         return renumbering[( point[axes[0]] - face.lo[0] )
-                                           + ( np + 1 ) * ( point[axes[1]] - face.lo[1] )];
+                            + ( np + 1 ) * ( point[axes[1]] - face.lo[1] )];
                     };
                     std::vector< GridPoint > points( nb_vertices );
                     for( index_t q = 0; q <= nq; q++ )
@@ -548,7 +552,8 @@ namespace ostrel
                 }
 
                 void add_relations( const std::vector< BlockBox >& boxes,
-                    const std::vector< Face >& faces, const std::vector< Segment >& segments,
+                    const std::vector< Face >& faces,
+                    const std::vector< Segment >& segments,
                     const std::vector< GridPoint >& corners )
                 {
                     for( index_t c = 0; c < corners.size(); c++ )

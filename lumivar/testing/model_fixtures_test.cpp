@@ -254,8 +254,8 @@ namespace
         for( const auto& test : cases )
         {
             SCOPED_TRACE( ::testing::Message()
-                          << test.nb_cells[0] << " " << test.nb_cells[1] << " " << test.nb_cells[2]
-                          << " " << test.shuffle << test.rotate );
+                << test.nb_cells[0] << " " << test.nb_cells[1] << " " << test.nb_cells[2] << " "
+                << test.shuffle << test.rotate );
             const auto options = options_of( test );
             const auto model = ostrel::fixtures::create_box_model( options );
             const auto& brep = model.brep;
@@ -348,15 +348,14 @@ namespace
         {
             for( const auto& edge : mesh.polyhedron_edges_vertices( t ) )
             {
-                nb_corner_edges +=
-                    brep.has_component_mesh_vertices(
-                        brep.unique_vertex( { block.component_id(), edge[0] } ),
-                        ostrel::Corner3D::component_type_static() )
-                            && brep.has_component_mesh_vertices(
-                                brep.unique_vertex( { block.component_id(), edge[1] } ),
-                                ostrel::Corner3D::component_type_static() )
-                        ? 1
-                        : 0;
+                nb_corner_edges += brep.has_component_mesh_vertices(
+                                       brep.unique_vertex( { block.component_id(), edge[0] } ),
+                                       ostrel::Corner3D::component_type_static() )
+                        && brep.has_component_mesh_vertices(
+                            brep.unique_vertex( { block.component_id(), edge[1] } ),
+                            ostrel::Corner3D::component_type_static() )
+                    ? 1
+                    : 0;
             }
         }
         // Every vertex of the single cell is a Corner.
@@ -407,10 +406,10 @@ namespace
             {
                 nb_shared +=
                     brep.component_mesh_vertices( u, ostrel::Block3D::component_type_static() )
-                                .size()
-                            == 2
-                        ? 1
-                        : 0;
+                            .size()
+                        == 2
+                    ? 1
+                    : 0;
             }
             EXPECT_EQ( nb_shared, mesh.nb_vertices() );
             // The shared Surface is oriented outward of Block 0: inward for Block 1.
@@ -505,7 +504,7 @@ namespace
     {
         const auto& v = tetrahedron.vertices();
         return Vector3D{ v[0], v[1] }.dot( Vector3D{ v[0], v[2] }.cross( Vector3D{ v[0], v[3] } ) )
-               / 6.;
+            / 6.;
     }
 
     struct ShapeCase
@@ -532,8 +531,7 @@ namespace
             const auto n1 = n[a == 0 ? 1 : 0];
             const auto n2 = n[a == 2 ? 1 : 2];
             const auto area = n1 * h / 2. * n2 * h / 2.
-                              * ( n2 * std::sin( PI / ( 2. * n2 ) )
-                                  + n1 * std::sin( PI / ( 2. * n1 ) ) );
+                * ( n2 * std::sin( PI / ( 2. * n2 ) ) + n1 * std::sin( PI / ( 2. * n1 ) ) );
             return area * n[a] * h;
         }
         const auto inner = options.bend_radius;
@@ -542,7 +540,7 @@ namespace
         {
             // Outer fan minus inner fan about the bend's axis.
             const auto area = n[1] / 2. * std::sin( options.bend_angle / n[1] )
-                              * ( outer * outer - inner * inner );
+                * ( outer * outer - inner * inner );
             return area * n[2] * h;
         }
         // Pappus: the cross-section's area times the path of its centre; the walls are
@@ -644,14 +642,27 @@ namespace
     {
         const std::vector< std::pair< std::string, std::function< void( BoxModelOptions& ) > > >
             cases{
-                { "round axis", []( BoxModelOptions& o ) { o.round_axis = 3; } },
-                { "full turn", []( BoxModelOptions& o ) { o.bend_angle = 2. * PI; } },
-                { "negative angle", []( BoxModelOptions& o ) { o.bend_angle = -0.5; } },
-                { "NaN angle", []( BoxModelOptions& o ) { o.bend_angle = std::nan( "" ); } },
-                { "radius", []( BoxModelOptions& o ) {
-                     o.bend_angle = 1.;
-                     o.bend_radius = 0.;
-                 } },
+                { "round axis",
+                    []( BoxModelOptions& o ) {
+                        o.round_axis = 3;
+                    } },
+                { "full turn",
+                    []( BoxModelOptions& o ) {
+                        o.bend_angle = 2. * PI;
+                    } },
+                { "negative angle",
+                    []( BoxModelOptions& o ) {
+                        o.bend_angle = -0.5;
+                    } },
+                { "NaN angle",
+                    []( BoxModelOptions& o ) {
+                        o.bend_angle = std::nan( "" );
+                    } },
+                { "radius",
+                    []( BoxModelOptions& o ) {
+                        o.bend_angle = 1.;
+                        o.bend_radius = 0.;
+                    } },
             };
         for( const auto& test : cases )
         {

@@ -30,9 +30,9 @@ namespace ostrel
                     {
                         builder->set_point( i + strides[1] * j + strides[2] * k,
                             origin
-                                + Point3D{ { static_cast< double >( i ),
-                                      static_cast< double >( j ), static_cast< double >( k ) } }
-                                      * cell_size );
+                                + Point3D{ { static_cast< double >( i ), static_cast< double >( j ),
+                                      static_cast< double >( k ) } }
+                                    * cell_size );
                     }
                 }
             }
@@ -40,8 +40,7 @@ namespace ostrel
             static constexpr std::array< std::array< index_t, 3 >, 6 > orders{ { { { 0, 1, 2 } },
                 { { 0, 2, 1 } }, { { 1, 0, 2 } }, { { 1, 2, 0 } }, { { 2, 0, 1 } },
                 { { 2, 1, 0 } } } };
-            static constexpr std::array< bool, 6 > odd{ { false, true, true, false, false,
-                true } };
+            static constexpr std::array< bool, 6 > odd{ { false, true, true, false, false, true } };
             builder->reserve_tetrahedra( 6 * nx * ny * nz );
             for( index_t k = 0; k < nz; k++ )
             {

@@ -14,7 +14,7 @@ namespace
     {
         const auto& v = tetrahedron.vertices();
         return Vector3D{ v[0], v[1] }.dot( Vector3D{ v[0], v[2] }.cross( Vector3D{ v[0], v[3] } ) )
-               / 6.;
+            / 6.;
     }
 
     struct BoxCase
@@ -40,10 +40,9 @@ namespace
             ASSERT_EQ( box->nb_vertices(), ( nx + 1 ) * ( ny + 1 ) * ( nz + 1 ) );
             ASSERT_EQ( box->nb_polyhedra(), 6 * nx * ny * nz );
             const auto vertex = nx + ( nx + 1 ) * ( 1 + ( ny + 1 ) * nz );
-            EXPECT_TRUE( box->point( vertex ).inexact_equal(
-                test.origin
+            EXPECT_TRUE( box->point( vertex ).inexact_equal( test.origin
                     + Point3D{ { static_cast< double >( nx ), 1., static_cast< double >( nz ) } }
-                          * test.cell_size,
+                        * test.cell_size,
                 1e-12 ) );
             const auto expected_volume = test.cell_size * test.cell_size * test.cell_size / 6.;
             for( index_t t = 0; t < box->nb_polyhedra(); t++ )

@@ -74,9 +74,9 @@ namespace ostrel
             Vector3D result;
             for( local_index_t i = 0; i < 3; i++ )
             {
-                result.set_value( i, rotation[i][0] * vector.value( 0 )
-                                         + rotation[i][1] * vector.value( 1 )
-                                         + rotation[i][2] * vector.value( 2 ) );
+                result.set_value( i,
+                    rotation[i][0] * vector.value( 0 ) + rotation[i][1] * vector.value( 1 )
+                        + rotation[i][2] * vector.value( 2 ) );
             }
             return result;
         }
@@ -195,10 +195,9 @@ namespace ostrel
                 {
                     const auto azimuth = 2. * PI * s / nb_sectors;
                     builder->create_point( center
-                                           + Point3D{ { std::sin( polar ) * std::cos( azimuth ),
-                                                 std::sin( polar ) * std::sin( azimuth ),
-                                                 std::cos( polar ) } }
-                                                 * options.radius );
+                        + Point3D{ { std::sin( polar ) * std::cos( azimuth ),
+                              std::sin( polar ) * std::sin( azimuth ), std::cos( polar ) } }
+                            * options.radius );
                 }
             }
             const auto vertex = [nb_sectors]( index_t ring, index_t sector ) {

@@ -27,8 +27,8 @@ namespace ostrel
             Vector3D rotate( const Vector3D& vector ) const;
 
             // Rows of the rotation matrix.
-            std::array< std::array< double, 3 >, 3 > rotation{ { { { 1, 0, 0 } },
-                { { 0, 1, 0 } }, { { 0, 0, 1 } } } };
+            std::array< std::array< double, 3 >, 3 > rotation{ { { { 1, 0, 0 } }, { { 0, 1, 0 } },
+                { { 0, 0, 1 } } } };
             Vector3D translation;
         };
 

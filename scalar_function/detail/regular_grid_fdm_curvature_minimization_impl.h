@@ -17,8 +17,7 @@ namespace ostrel
         // axes: the axes first, then the face diagonals, then (3D) the body diagonals.
         // Throws beyond the 4 directions of 2D or the 13 of 3D.
         template < index_t dimension >
-        std::array< int, dimension > curvature_direction(
-            local_index_t index );
+        std::array< int, dimension > curvature_direction( local_index_t index );
 
         // The curvature rows over the computation points of Base (every vertex, or the
         // interior ones), each around its vertex moved one step inward on each border axis.

@@ -142,8 +142,8 @@ namespace ostrel
         {
             nb_entries_per_point_ = nb_entries_per_point;
             triplets_.reserve( static_cast< std::size_t >( nb_entries_per_point ) * nb_points_
-                               + static_cast< std::size_t >( nb_constraint_rows_ )
-                                     * Grid< dimension >::nb_cell_vertices );
+                + static_cast< std::size_t >( nb_constraint_rows_ )
+                    * Grid< dimension >::nb_cell_vertices );
         }
 
         template < index_t dimension >
@@ -175,7 +175,8 @@ namespace ostrel
             static constexpr std::array< double, 3 > weights{ 1., -2., 1. };
             for( int t = 0; t < 3; t++ )
             {
-                add_triplet( row, offset_indices< dimension >( centre, step, t - 1 ), weights[t] * coefficient );
+                add_triplet( row, offset_indices< dimension >( centre, step, t - 1 ),
+                    weights[t] * coefficient );
             }
         }
 
@@ -279,14 +280,14 @@ namespace ostrel
                     "[RegularGridFDMLaplacianMinimization::solve] Solving failed"
                 };
             }
-            Logger::log_info( absl::StrCat( "Solving succeeded in ", timer.duration(), " on ",
-                nb_threads, " cores." ) );
+            Logger::log_info( absl::StrCat(
+                "Solving succeeded in ", timer.duration(), " on ", nb_threads, " cores." ) );
         }
 
         template < index_t dimension >
         RegularGridScalarFunction< dimension >
-            RegularGridFDMDerivativeMinimizationImpl< dimension >::compute_scalar_function(
-                absl::string_view function_name )
+        RegularGridFDMDerivativeMinimizationImpl< dimension >::compute_scalar_function(
+            absl::string_view function_name )
         {
             assemble();
             solve();
@@ -324,8 +325,9 @@ namespace ostrel
         }
 
         template < index_t dimension >
-        void RegularGridFDMDerivativeMinimizationImpl<
-            dimension >::use_scalar_function_preconditioning( absl::string_view function_name )
+        void
+        RegularGridFDMDerivativeMinimizationImpl< dimension >::use_scalar_function_preconditioning(
+            absl::string_view function_name )
         {
             const auto function =
                 RegularGridScalarFunction< dimension >::find( grid_, function_name );

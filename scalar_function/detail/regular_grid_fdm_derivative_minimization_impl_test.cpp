@@ -26,7 +26,7 @@ namespace
     std::string outside_message( const std::string& coordinates )
     {
         return "[RegularGridFDMLaplacianMinimization::Constraints] Constraint data point "
-               + coordinates + " is outside of the grid.";
+            + coordinates + " is outside of the grid.";
     }
 
     TEST( RegularGridFDMCore, OutsideConstraintsAreWarnedWithFifteenDigitsAndSkipped )
@@ -218,7 +218,9 @@ namespace
     TEST( RegularGridFDMCore, ConstraintsChangedAfterConstructionResizeTheSystem )
     {
         const auto grid = test::create_anisotropic_grid< 2 >( { 5, 4 } );
-        const auto f = []( const Point2D& x ) { return 1. + x.value( 0 ) - 2. * x.value( 1 ); };
+        const auto f = []( const Point2D& x ) {
+            return 1. + x.value( 0 ) - 2. * x.value( 1 );
+        };
         auto constraints = test::sampled_constraints< 2 >( *grid, 6, f );
         RegularGridFDMHessianMinimization< 2 >::Impl system{ *grid, constraints };
         ASSERT_EQ( system.nb_constraint_rows(), 6u );
@@ -226,8 +228,8 @@ namespace
         const auto extra = test::sampled_constraints< 2 >( *grid, 30, f, 11 );
         for( index_t k = 0; k < extra.nb_value_constraints(); k++ )
         {
-            constraints.add_value_constraint( extra.value_constraint_point( k ),
-                extra.value_constraint_value( k ), 1. );
+            constraints.add_value_constraint(
+                extra.value_constraint_point( k ), extra.value_constraint_value( k ), 1. );
         }
         const auto grown = system.compute_scalar_function( "grown" );
         EXPECT_EQ( system.nb_constraint_rows(), 36u );

@@ -18,10 +18,10 @@ namespace ostrel
         // The implementation object that a computer of the kind forwards to, built on its
         // own, for tests and measurements that look at the assembled system and the solve.
         template < index_t dimension >
-        std::unique_ptr< RegularGridFDMDerivativeMinimizationImpl< dimension > >
-            create_fdm_system( RegularGridScalarFunctionComputerType type,
-                const RegularGrid< dimension >& grid,
-                const DataConstraintManager< dimension >& constraints )
+        std::unique_ptr< RegularGridFDMDerivativeMinimizationImpl< dimension > > create_fdm_system(
+            RegularGridScalarFunctionComputerType type,
+            const RegularGrid< dimension >& grid,
+            const DataConstraintManager< dimension >& constraints )
         {
             using Type = RegularGridScalarFunctionComputerType;
             switch( type )

@@ -32,8 +32,8 @@ namespace
         }
         const std::array< double, 3 > x{ 0, f, g * cosine };
         const std::array< double, 3 > y{ 0, 0, g * std::sin( std::acos( cosine ) ) };
-        const auto twice_area = x[0] * y[1] - x[1] * y[0] + x[1] * y[2] - x[2] * y[1]
-                                + x[2] * y[0] - x[0] * y[2];
+        const auto twice_area =
+            x[0] * y[1] - x[1] * y[0] + x[1] * y[2] - x[2] * y[1] + x[2] * y[0] - x[0] * y[2];
         const auto scale = std::sqrt( twice_area );
         const auto coefficient = [&x, &y, scale]( int a, int b ) {
             return std::complex< double >{ x[b] - x[a], y[b] - y[a] } / scale;
@@ -81,8 +81,7 @@ namespace
             }
             for( const auto& coefficient : coefficients( triangle ) )
             {
-                if( !std::isfinite( coefficient.real() )
-                    || !std::isfinite( coefficient.imag() ) )
+                if( !std::isfinite( coefficient.real() ) || !std::isfinite( coefficient.imag() ) )
                 {
                     throw ostrel::LumivarException{ "[LSCM::solve] Triangle ", t,
                         " has coefficients that are not finite (edges too short or too "
@@ -94,12 +93,11 @@ namespace
     }
 
     // The plane coordinates (p . u, p . w) of a position p.
-    ostrel::Point2D project( const ostrel::Point3D& point,
-        const std::array< ostrel::Vector3D, 2 >& directions )
+    ostrel::Point2D project(
+        const ostrel::Point3D& point, const std::array< ostrel::Vector3D, 2 >& directions )
     {
         const ostrel::Vector3D position{ point };
-        return ostrel::Point2D{ { position.dot( directions[0] ),
-            position.dot( directions[1] ) } };
+        return ostrel::Point2D{ { position.dot( directions[0] ), position.dot( directions[1] ) } };
     }
 
     // The attribute of the name when the surface already has one: a name taken by another
@@ -123,8 +121,7 @@ namespace ostrel
 {
     namespace detail
     {
-        LSCM::LSCM(
-            const TriangulatedSurface< 3 >& surface, absl::string_view attribute_name )
+        LSCM::LSCM( const TriangulatedSurface< 3 >& surface, absl::string_view attribute_name )
             : surface_( checked_surface( surface ) ),
               attribute_name_( attribute_name ),
               coordinates_( existing_coordinates( surface, attribute_name ) ),
@@ -168,8 +165,8 @@ namespace ostrel
                     continue;
                 }
                 const auto slot = static_cast< Eigen::Index >( slot_of_vertex_[v] );
-                coordinates_->set_value( v, Point2D{ { free_coordinates_[2 * slot],
-                                                free_coordinates_[2 * slot + 1] } } );
+                coordinates_->set_value( v,
+                    Point2D{ { free_coordinates_[2 * slot], free_coordinates_[2 * slot + 1] } } );
             }
         }
 
@@ -209,9 +206,10 @@ namespace ostrel
                     const local_index_t k = ( i + 2 ) % 3;
                     in_plane.set_value( j, origin.value( j ) + 1 );
                     in_plane.set_value( k, origin.value( k ) + 1 );
-                    in_plane.set_value( i, -( constant + normal.value( j ) * in_plane.value( j )
-                                               + normal.value( k ) * in_plane.value( k ) )
-                                               / normal.value( i ) );
+                    in_plane.set_value( i,
+                        -( constant + normal.value( j ) * in_plane.value( j )
+                            + normal.value( k ) * in_plane.value( k ) )
+                            / normal.value( i ) );
                     break;
                 }
             }
@@ -330,8 +328,7 @@ namespace ostrel
             Eigen::VectorXd result = Eigen::VectorXd::Zero( pinned_matrix_.rows() );
             for( Eigen::Index column = 0; column < pinned_matrix_.outerSize(); column++ )
             {
-                for( Eigen::SparseMatrix< double >::InnerIterator entry{ pinned_matrix_,
-                         column };
+                for( Eigen::SparseMatrix< double >::InnerIterator entry{ pinned_matrix_, column };
                      entry; ++entry )
                 {
                     result[entry.row()] -= right_hand_side_[column] * entry.value();
@@ -349,12 +346,11 @@ namespace ostrel
             {
                 const auto& position = coordinates_->value( vertex );
                 right_hand_side_[2 * static_cast< Eigen::Index >( slot )] = position.value( 0 );
-                right_hand_side_[2 * static_cast< Eigen::Index >( slot ) + 1] =
-                    position.value( 1 );
+                right_hand_side_[2 * static_cast< Eigen::Index >( slot ) + 1] = position.value( 1 );
                 triplets = &pinned_triplets_;
             }
-            add_triplets( *triplets, slot, coefficient.polygon_vertex.polygon_id,
-                coefficient.real, coefficient.imaginary );
+            add_triplets( *triplets, slot, coefficient.polygon_vertex.polygon_id, coefficient.real,
+                coefficient.imaginary );
         }
 
         void LSCM::add_triplets( std::vector< Eigen::Triplet< double > >& triplets,

@@ -120,14 +120,14 @@ namespace
             SCOPED_TRACE( test.name );
             const auto surface = create_triangulated_surface( test.points, test.triangles );
             ostrel::detail::LSCM lscm{ *surface, "uv" };
-            EXPECT_EQ( lscm.pinned_vertices(), ( std::array< index_t, 2 >{ ostrel::NO_ID,
-                                                   ostrel::NO_ID } ) );
+            EXPECT_EQ( lscm.pinned_vertices(),
+                ( std::array< index_t, 2 >{ ostrel::NO_ID, ostrel::NO_ID } ) );
             lscm.pin_vertices();
             EXPECT_EQ( lscm.pinned_vertices(), test.expected );
 
             // Every vertex, pinned or not, holds its projection after pinning.
-            const auto uv = surface->vertex_attribute_manager().find_attribute< ostrel::Point2D >(
-                "uv" );
+            const auto uv =
+                surface->vertex_attribute_manager().find_attribute< ostrel::Point2D >( "uv" );
             for( index_t v = 0; v < surface->nb_vertices(); v++ )
             {
                 const auto& point = surface->point( v );
@@ -152,10 +152,10 @@ namespace
             for( const auto& coefficient : lscm.triangle_coefficients( t ) )
             {
                 const auto& point = uv[surface.polygon_vertex( coefficient.polygon_vertex )];
-                real += coefficient.real * point.value( 0 )
-                        - coefficient.imaginary * point.value( 1 );
-                imaginary += coefficient.real * point.value( 1 )
-                             + coefficient.imaginary * point.value( 0 );
+                real +=
+                    coefficient.real * point.value( 0 ) - coefficient.imaginary * point.value( 1 );
+                imaginary +=
+                    coefficient.real * point.value( 1 ) + coefficient.imaginary * point.value( 0 );
             }
             energy += real * real + imaginary * imaginary;
         }

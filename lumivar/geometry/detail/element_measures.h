@@ -34,7 +34,8 @@ namespace ostrel
                 { { 0, 3, 2 } },
                 { { 0, 1, 3 } },
                 { { 0, 2, 1 } },
-            } };
+            }
+        };
 
         // Flatness rule shared by the distances, the barycentric coordinates and the
         // triangle normal: an element is flat when its measure (length, area or volume) is

@@ -147,10 +147,7 @@ namespace ostrel
             std::vector< index_t > uses_;
             // Number of entries of uses_ at 0: nothing to remove while it is 0.
             index_t nb_unused_{ 0 };
-            absl::flat_hash_map< Key,
-                index_t,
-                typename Traits::Hash,
-                typename Traits::Equal >
+            absl::flat_hash_map< Key, index_t, typename Traits::Hash, typename Traits::Equal >
                 indices_;
             mutable AttributeManager attribute_manager_;
         };

@@ -33,7 +33,7 @@ namespace ostrel
                 bool same_vertices( const Side& other ) const
                 {
                     return others[0] == other.others[0] && others[1] == other.others[1]
-                           && others[2] == other.others[2];
+                        && others[2] == other.others[2];
                 }
 
                 bool operator<( const Side& other ) const
@@ -60,8 +60,7 @@ namespace ostrel
                     continue;
                 }
                 lowest[slot] = key[0];
-                sides[slot] =
-                    Side{ { key[1], key[2], key[3] }, static_cast< index_t >( slot ) };
+                sides[slot] = Side{ { key[1], key[2], key[3] }, static_cast< index_t >( slot ) };
                 offsets[key[0] + 1]++;
             }
             for( index_t v = 0; v < nb_vertices; v++ )

@@ -134,9 +134,8 @@ namespace
             stream_.open( filename, std::ios::out | std::ios::binary | std::ios::trunc );
             if( !stream_.is_open() )
             {
-                throw ostrel::LumivarException{
-                    "[VTKPointSetOutput] Cannot open the file ", filename_, " for writing"
-                };
+                throw ostrel::LumivarException{ "[VTKPointSetOutput] Cannot open the file ",
+                    filename_, " for writing" };
             }
             buffer_.reserve( BUFFER_SIZE + 256 );
         }
@@ -161,11 +160,10 @@ namespace
             // 17 significant digits give back the same double on reading; to_chars does not
             // depend on the locale.
             char digits[32];
-            const auto end = std::to_chars( digits, digits + sizeof( digits ), value,
-                std::chars_format::general, 17 )
+            const auto end = std::to_chars(
+                digits, digits + sizeof( digits ), value, std::chars_format::general, 17 )
                                  .ptr;
-            return *this << absl::string_view{ digits,
-                       static_cast< std::size_t >( end - digits ) };
+            return *this << absl::string_view{ digits, static_cast< std::size_t >( end - digits ) };
         }
 
         void close()
@@ -269,8 +267,8 @@ namespace
         template < typename... Message >
         [[noreturn]] void fail( const Message&... message ) const
         {
-            throw ostrel::LumivarException{ "[load_point_set] ", filename_, ", line ",
-                token_line_, ": ", message... };
+            throw ostrel::LumivarException{ "[load_point_set] ", filename_, ", line ", token_line_,
+                ": ", message... };
         }
 
         bool at_end() const
@@ -344,8 +342,8 @@ namespace
         {
             const auto token = next_token( what );
             const auto all_digits = !token.empty()
-                                    && std::all_of( token.begin(), token.end(),
-                                        []( char c ) { return absl::ascii_isdigit( c ); } );
+                && std::all_of(
+                    token.begin(), token.end(), []( char c ) { return absl::ascii_isdigit( c ); } );
             if( !all_digits )
             {
                 fail( "expected a non-negative integer for ", what, ", got ", quoted( token ) );
@@ -414,8 +412,7 @@ namespace
         std::ifstream file{ std::string{ filename }, std::ios::in | std::ios::binary };
         if( !file.is_open() )
         {
-            throw ostrel::LumivarException{ "[load_point_set] Cannot open the file ",
-                filename };
+            throw ostrel::LumivarException{ "[load_point_set] Cannot open the file ", filename };
         }
         std::string content;
         char chunk[1 << 16];
@@ -425,16 +422,14 @@ namespace
         }
         if( file.bad() )
         {
-            throw ostrel::LumivarException{ "[load_point_set] Cannot read the file ",
-                filename };
+            throw ostrel::LumivarException{ "[load_point_set] Cannot read the file ", filename };
         }
         return content;
     }
 
     template < ostrel::index_t dimension >
-    void read_points( VTKReader& reader,
-        ostrel::PointSet< dimension >& point_set,
-        ostrel::index_t nb_points )
+    void read_points(
+        VTKReader& reader, ostrel::PointSet< dimension >& point_set, ostrel::index_t nb_points )
     {
         auto builder = ostrel::PointSetBuilder< dimension >::create( point_set );
         if( nb_points > 0 )
@@ -457,8 +452,8 @@ namespace
                 }
                 else if( value != 0 )
                 {
-                    reader.fail( "point ", v, " has the z coordinate ", value,
-                        ", a 2D point set needs 0" );
+                    reader.fail(
+                        "point ", v, " has the z coordinate ", value, ", a 2D point set needs 0" );
                 }
             }
             builder->set_point( v, point );
@@ -475,8 +470,7 @@ namespace
             const auto nb_cell_points = reader.read_count( "the size of a vertex cell" );
             if( nb_cell_points >= size - read )
             {
-                reader.fail( "the vertex cells hold more than the ", size,
-                    " entries announced" );
+                reader.fail( "the vertex cells hold more than the ", size, " entries announced" );
             }
             read += nb_cell_points + 1;
             for( std::uint64_t p = 0; p < nb_cell_points; p++ )
@@ -484,15 +478,14 @@ namespace
                 const auto point = reader.read_count( "a point index" );
                 if( point >= nb_points )
                 {
-                    reader.fail( "a vertex cell names point ", point, ", but there are ",
-                        nb_points, " points" );
+                    reader.fail( "a vertex cell names point ", point, ", but there are ", nb_points,
+                        " points" );
                 }
             }
         }
         if( read != size )
         {
-            reader.fail( "the vertex cells hold ", read, " entries, not the ", size,
-                " announced" );
+            reader.fail( "the vertex cells hold ", read, " entries, not the ", size, " announced" );
         }
     }
 
@@ -510,9 +503,8 @@ namespace
         }
     }
 
-    void read_field( VTKReader& reader,
-        ostrel::AttributeManager& manager,
-        ostrel::index_t nb_points )
+    void read_field(
+        VTKReader& reader, ostrel::AttributeManager& manager, ostrel::index_t nb_points )
     {
         reader.next_token( "the name of the field" );
         const auto nb_arrays = reader.read_count( "the number of arrays" );
@@ -526,8 +518,8 @@ namespace
             }
             if( *name == POINTS_ATTRIBUTE )
             {
-                reader.fail( "the array name '", POINTS_ATTRIBUTE,
-                    "' is kept for the point positions" );
+                reader.fail(
+                    "the array name '", POINTS_ATTRIBUTE, "' is kept for the point positions" );
             }
             if( manager.attribute_exists( *name ) )
             {
@@ -620,8 +612,7 @@ namespace ostrel
         VTKPointSetOutput< dimension >::~VTKPointSetOutput() = default;
 
         template < index_t dimension >
-        void VTKPointSetOutput< dimension >::write(
-            const PointSet< dimension >& point_set ) const
+        void VTKPointSetOutput< dimension >::write( const PointSet< dimension >& point_set ) const
         {
             const auto& manager = point_set.vertex_attribute_manager();
             const auto arrays = written_arrays( manager );
@@ -664,9 +655,7 @@ namespace ostrel
                 case ArrayType::uint32:
                     file << " unsigned_int\n";
                     write_values< index_t >( manager, array.name, point_set.nb_vertices(),
-                        [&file]( index_t value ) {
-                            file << std::uint64_t{ value } << "\n";
-                        } );
+                        [&file]( index_t value ) { file << std::uint64_t{ value } << "\n"; } );
                     break;
                 case ArrayType::bit:
                     file << " bit\n";
@@ -679,8 +668,7 @@ namespace ostrel
         }
 
         template < index_t dimension >
-        std::unique_ptr< PointSet< dimension > > load_vtk_point_set(
-            absl::string_view filename )
+        std::unique_ptr< PointSet< dimension > > load_vtk_point_set( absl::string_view filename )
         {
             const auto content = read_file( filename );
             VTKReader reader{ filename, content };
@@ -690,8 +678,8 @@ namespace ostrel
             }
             if( !absl::StartsWith( reader.next_line(), HEADER ) )
             {
-                reader.fail( "not a legacy VTK file, the first line should start with '",
-                    HEADER, "'" );
+                reader.fail(
+                    "not a legacy VTK file, the first line should start with '", HEADER, "'" );
             }
             reader.next_line();
             const auto format = reader.next_line();
@@ -740,8 +728,8 @@ namespace ostrel
                     const auto nb_data = reader.read_count( "the number of point data" );
                     if( nb_data != nb_points )
                     {
-                        reader.fail( "POINT_DATA has ", nb_data, " values for ", nb_points,
-                            " points" );
+                        reader.fail(
+                            "POINT_DATA has ", nb_data, " values for ", nb_points, " points" );
                     }
                     point_data_read = true;
                 }

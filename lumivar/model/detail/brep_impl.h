@@ -64,7 +64,10 @@ namespace ostrel
         class RelationLists
         {
         public:
-            void add_component() { lists_.emplace_back(); }
+            void add_component()
+            {
+                lists_.emplace_back();
+            }
 
             const std::vector< index_t >& list( index_t position ) const
             {
@@ -98,17 +101,17 @@ namespace ostrel
         detail::ComponentStorage< Corner3D > corners;
 
         // Boundary relations, both ways.
-        detail::RelationLists corner_incidences;  // per Corner: Lines
-        detail::RelationLists line_boundaries;    // per Line: Corners
-        detail::RelationLists line_incidences;    // per Line: Surfaces
+        detail::RelationLists corner_incidences; // per Corner: Lines
+        detail::RelationLists line_boundaries; // per Line: Corners
+        detail::RelationLists line_incidences; // per Line: Surfaces
         detail::RelationLists surface_boundaries; // per Surface: Lines
         detail::RelationLists surface_incidences; // per Surface: Blocks
-        detail::RelationLists block_boundaries;   // per Block: Surfaces
+        detail::RelationLists block_boundaries; // per Block: Surfaces
 
         // Internal relations, both ways.
         detail::RelationLists surface_embeddings; // per Surface: Blocks
-        detail::RelationLists block_internals;    // per Block: Surfaces
-        detail::RelationLists line_embeddings;    // per Line: Surfaces
-        detail::RelationLists surface_internals;  // per Surface: Lines
+        detail::RelationLists block_internals; // per Block: Surfaces
+        detail::RelationLists line_embeddings; // per Line: Surfaces
+        detail::RelationLists surface_internals; // per Surface: Lines
     };
 } // namespace ostrel
