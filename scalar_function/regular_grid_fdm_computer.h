@@ -9,11 +9,9 @@
 namespace ostrel
 {
     // What each finite-difference computer class adds to the shared operations: its kind,
-    // and a constructor that builds its implementation object, Computer< dimension >::Impl.
-    // The six computer classes inherit both.
-    template < template < index_t > class Computer,
-        index_t dimension,
-        RegularGridScalarFunctionComputerType type >
+    // and a constructor that builds the implementation object of that kind. The six
+    // computer classes inherit both.
+    template < index_t dimension, RegularGridScalarFunctionComputerType type >
     class OSTREL_SCALAR_FUNCTION_API RegularGridFDMComputer
         : public RegularGridFDMDerivativeMinimization< dimension >
     {
@@ -22,7 +20,10 @@ namespace ostrel
         // when an axis has fewer than three vertices or when the system would not have more
         // rows than the grid has vertices.
         RegularGridFDMComputer( const RegularGrid< dimension >& grid,
-            const DataConstraintManager< dimension >& constraints );
+            const DataConstraintManager< dimension >& constraints )
+            : RegularGridFDMDerivativeMinimization< dimension >( type, grid, constraints )
+        {
+        }
 
         static RegularGridScalarFunctionComputerType impl_type_static()
         {

@@ -10,8 +10,7 @@ namespace ostrel
     // border vertex is evaluated around the vertex one step inward on each border axis.
     template < index_t dimension >
     class OSTREL_SCALAR_FUNCTION_API RegularGridFDMCurvatureMinimization
-        : public RegularGridFDMComputer< RegularGridFDMCurvatureMinimization,
-              dimension,
+        : public RegularGridFDMComputer< dimension,
               RegularGridScalarFunctionComputerType::curvature >
     {
     public:
@@ -23,8 +22,7 @@ namespace ostrel
     // The same directional second derivatives at the interior vertices only, centred on them.
     template < index_t dimension >
     class OSTREL_SCALAR_FUNCTION_API RegularGridFDMBoundaryFreeCurvatureMinimization
-        : public RegularGridFDMComputer< RegularGridFDMBoundaryFreeCurvatureMinimization,
-              dimension,
+        : public RegularGridFDMComputer< dimension,
               RegularGridScalarFunctionComputerType::boundary_free_curvature >
     {
     public:

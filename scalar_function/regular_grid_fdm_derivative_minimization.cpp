@@ -1,8 +1,7 @@
 #include "scalar_function/regular_grid_fdm_derivative_minimization.h"
 
-#include <utility>
-
 #include "scalar_function/detail/regular_grid_fdm_derivative_minimization_impl.h"
+#include "scalar_function/detail/regular_grid_fdm_systems.h"
 
 namespace ostrel
 {
@@ -15,8 +14,10 @@ namespace ostrel
 
     template < index_t dimension >
     RegularGridFDMDerivativeMinimization< dimension >::RegularGridFDMDerivativeMinimization(
-        std::unique_ptr< detail::RegularGridFDMDerivativeMinimizationImpl< dimension > > impl )
-        : impl_( std::move( impl ) )
+        RegularGridScalarFunctionComputerType type,
+        const RegularGrid< dimension >& grid,
+        const DataConstraintManager< dimension >& constraints )
+        : impl_{ detail::create_fdm_system< dimension >( type, grid, constraints ) }
     {
     }
 

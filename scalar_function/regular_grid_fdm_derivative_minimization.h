@@ -4,7 +4,10 @@
 
 #include <absl/strings/string_view.h>
 
+#include "lumivar/mesh/regular_grid.h"
+#include "scalar_function/data_constraint_manager.h"
 #include "scalar_function/regular_grid_derivatives_minimization.h"
+#include "scalar_function/regular_grid_scalar_function_computer_type.h"
 
 namespace ostrel
 {
@@ -31,8 +34,12 @@ namespace ostrel
             absl::string_view function_name ) final;
 
     protected:
-        explicit RegularGridFDMDerivativeMinimization(
-            std::unique_ptr< detail::RegularGridFDMDerivativeMinimizationImpl< dimension > > impl );
+        // Builds the implementation object of the kind. Keeps references to the grid and the
+        // constraints, which must outlive it. Throws when an axis has fewer than three
+        // vertices or when the system would not have more rows than the grid has vertices.
+        RegularGridFDMDerivativeMinimization( RegularGridScalarFunctionComputerType type,
+            const RegularGrid< dimension >& grid,
+            const DataConstraintManager< dimension >& constraints );
 
     private:
         std::unique_ptr< detail::RegularGridFDMDerivativeMinimizationImpl< dimension > > impl_;

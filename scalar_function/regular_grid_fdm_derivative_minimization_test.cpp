@@ -124,7 +124,8 @@ namespace
         const Quadratic< dimension > f;
         const auto constraints =
             test::sampled_constraints< dimension >( *grid, grid->nb_vertices(), f );
-        const auto owned_system = test::make_system< dimension >( type, *grid, constraints );
+        const auto owned_system =
+            detail::create_fdm_system< dimension >( type, *grid, constraints );
         auto& system = *owned_system;
         system.assemble();
 

@@ -10,9 +10,7 @@ namespace ostrel
     // each of its border axes.
     template < index_t dimension >
     class OSTREL_SCALAR_FUNCTION_API RegularGridFDMHessianMinimization
-        : public RegularGridFDMComputer< RegularGridFDMHessianMinimization,
-              dimension,
-              RegularGridScalarFunctionComputerType::hessian >
+        : public RegularGridFDMComputer< dimension, RegularGridScalarFunctionComputerType::hessian >
     {
     public:
         class Impl;
@@ -23,8 +21,7 @@ namespace ostrel
     // The same second derivatives at the interior vertices only, centred on them.
     template < index_t dimension >
     class OSTREL_SCALAR_FUNCTION_API RegularGridFDMBoundaryFreeHessianMinimization
-        : public RegularGridFDMComputer< RegularGridFDMBoundaryFreeHessianMinimization,
-              dimension,
+        : public RegularGridFDMComputer< dimension,
               RegularGridScalarFunctionComputerType::boundary_free_hessian >
     {
     public:

@@ -10,8 +10,7 @@ namespace ostrel
     // backward on the last).
     template < index_t dimension >
     class OSTREL_SCALAR_FUNCTION_API RegularGridFDMLaplacianMinimization
-        : public RegularGridFDMComputer< RegularGridFDMLaplacianMinimization,
-              dimension,
+        : public RegularGridFDMComputer< dimension,
               RegularGridScalarFunctionComputerType::laplacian >
     {
     public:
@@ -23,8 +22,7 @@ namespace ostrel
     // The same second derivatives along the axes at the interior vertices only, centred.
     template < index_t dimension >
     class OSTREL_SCALAR_FUNCTION_API RegularGridFDMBoundaryFreeLaplacianMinimization
-        : public RegularGridFDMComputer< RegularGridFDMBoundaryFreeLaplacianMinimization,
-              dimension,
+        : public RegularGridFDMComputer< dimension,
               RegularGridScalarFunctionComputerType::boundary_free_laplacian >
     {
     public:

@@ -91,17 +91,6 @@ namespace ostrel
             return nullptr;
         }
 
-        // The implementation object a computer of the kind forwards to, built on its own:
-        // the same operations, with the assembled system and the solve in sight.
-        template < index_t dimension >
-        std::unique_ptr< detail::RegularGridFDMDerivativeMinimizationImpl< dimension > >
-        make_system( ComputerType type,
-            const RegularGrid< dimension >& grid,
-            const DataConstraintManager< dimension >& constraints )
-        {
-            return detail::create_fdm_system< dimension >( type, grid, constraints );
-        }
-
         // Constraints of weight 1 at scattered points of the grid, valued by the function.
         template < index_t dimension, typename Function >
         DataConstraintManager< dimension > sampled_constraints(
