@@ -3,6 +3,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
 
 // Helpers shared by the benchmark programs.
 namespace ostrel
@@ -51,6 +54,26 @@ namespace ostrel
                 kept_key = std::make_unique< Key >( key );
             }
             return *kept;
+        }
+
+        // Registers one run of measure( state, case ) per case, under name( case ), in
+        // milliseconds, then runs those the command line selects: for measurements whose
+        // figures are the counters of a single run.
+        template < typename Case, typename Name, typename Measure >
+        int run_each_once(
+            int argc, char** argv, const std::vector< Case >& cases, Name name, Measure measure )
+        {
+            for( const auto& test : cases )
+            {
+                benchmark::RegisterBenchmark( name( test ).c_str(),
+                    [test, measure]( benchmark::State& state ) { measure( state, test ); } )
+                    ->Unit( benchmark::kMillisecond )
+                    ->Iterations( 1 );
+            }
+            benchmark::Initialize( &argc, argv );
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+            return 0;
         }
     } // namespace bench
 } // namespace ostrel

@@ -32,6 +32,7 @@
 #include <absl/strings/str_cat.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "frame_field/fenric_frame_field.h"
 #include "frame_field/frame_field.h"
 #include "frame_field/frame_field_parameterization.h"
@@ -347,15 +348,7 @@ namespace
 
 int main( int argc, char** argv )
 {
-    for( const auto& test : cases() )
-    {
-        benchmark::RegisterBenchmark(
-            test.name.c_str(), [test]( benchmark::State& state ) { extract( state, test ); } )
-            ->Unit( benchmark::kMillisecond )
-            ->Iterations( 1 );
-    }
-    benchmark::Initialize( &argc, argv );
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ostrel::bench::run_each_once(
+        argc, argv, cases(), []( const auto& test ) { return test.name; },
+        []( benchmark::State& state, const auto& test ) { extract( state, test ); } );
 }

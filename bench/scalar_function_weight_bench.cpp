@@ -19,6 +19,7 @@
 #include <absl/strings/str_cat.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "lumivar/basic/logger.h"
 #include "lumivar/mesh/regular_grid.h"
 #include "lumivar/mesh/regular_grid_scalar_function.h"
@@ -177,27 +178,20 @@ namespace
 
 int main( int argc, char** argv )
 {
-    for( const auto& test : cases() )
-    {
-        const auto name =
-            absl::StrCat( "fit/", test.dimension, "D/", test.type_name, "/", test.resolution,
+    return ostrel::bench::run_each_once(
+        argc, argv, cases(),
+        []( const Case& test ) {
+            return absl::StrCat( "fit/", test.dimension, "D/", test.type_name, "/", test.resolution,
                 "/side:", test.side, "/samples:", test.nb_samples, "/weight:", test.weight );
-        benchmark::RegisterBenchmark( name.c_str(),
-            [test]( benchmark::State& state ) {
-                if( test.dimension == 2 )
-                {
-                    fit< 2 >( state, test );
-                }
-                else
-                {
-                    fit< 3 >( state, test );
-                }
-            } )
-            ->Unit( benchmark::kMillisecond )
-            ->Iterations( 1 );
-    }
-    benchmark::Initialize( &argc, argv );
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        },
+        []( benchmark::State& state, const Case& test ) {
+            if( test.dimension == 2 )
+            {
+                fit< 2 >( state, test );
+            }
+            else
+            {
+                fit< 3 >( state, test );
+            }
+        } );
 }

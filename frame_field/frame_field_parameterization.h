@@ -60,7 +60,7 @@ namespace ostrel
         //   or "... Every Corner vertex ..." (a Corner without vertex included), for a
         //   component vertex without a unique vertex or with one the solid does not hold;
         // - "[FrameFieldParameterization::solve] Decomposition failed" or "... Solving
-        //   failed" when the least-squares solve fails or misses its tolerance.
+        //   failed: ..." when the least-squares solve fails or misses its tolerance.
         void compute_parameterization( double size );
 
         // Remove "Frame Parameterization at corners", "Frame Parameterization

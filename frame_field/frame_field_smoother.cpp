@@ -3,7 +3,6 @@
 #include <vector>
 
 #include <Eigen/Core>
-#include <Eigen/IterativeLinearSolvers>
 #include <Eigen/SparseCore>
 
 #include "frame_field/detail/frame_field_smoother_impl.h"
@@ -15,6 +14,7 @@
 #include "lumivar/basic/lumivar_exception.h"
 #include "lumivar/mesh/solid_edges.h"
 #include "lumivar/model/component_mesh_vertex.h"
+#include "shared/detail/least_squares_solve.h"
 
 namespace
 {
@@ -136,24 +136,14 @@ namespace ostrel
         void FrameFieldSmootherImpl::solve()
         {
             Logger::log_trace( "[FrameFieldSmoother] Solving" );
-            Eigen::LeastSquaresConjugateGradient< Eigen::SparseMatrix< double > > solver;
-            solver.setTolerance( SOLVER_TOLERANCE );
-            // Counted in 64 bits: the cap must not wrap on large solids.
-            solver.setMaxIterations(
-                ITERATIONS_PER_VERTEX * static_cast< Eigen::Index >( solid_.nb_vertices() ) );
-            solver.compute( matrix_ );
-            if( solver.info() != Eigen::Success )
-            {
-                throw LumivarException{ "[FrameFieldSmoother::solve] Decomposition failed" };
-            }
-            Eigen::VectorXd solution =
-                solver.solveWithGuess( rhs_, Eigen::VectorXd::Zero( matrix_.cols() ) );
-            if( solver.info() != Eigen::Success )
-            {
-                throw LumivarException{ "[FrameFieldSmoother::solve] Solving failed" };
-            }
+            // The cap is counted in 64 bits: it must not wrap on large solids.
+            const LeastSquaresSettings settings{ "[FrameFieldSmoother::solve]", SOLVER_TOLERANCE,
+                ITERATIONS_PER_VERTEX * static_cast< Eigen::Index >( solid_.nb_vertices() ) };
+            Eigen::VectorXd solution = Eigen::VectorXd::Zero( matrix_.cols() );
+            LeastSquaresReport report;
+            solve_least_squares( matrix_, rhs_, solution, settings, report );
             solution_ = std::move( solution );
-            nb_solve_iterations_ = static_cast< index_t >( solver.iterations() );
+            nb_solve_iterations_ = static_cast< index_t >( report.iterations );
         }
 
         // Every frame is computed before any is stored, so that a failing task leaves the

@@ -41,6 +41,27 @@ namespace
                 quantity..., " must be finite, got ", x };
         }
     }
+
+    // A fit weighs each constraint by its weight: its right-hand side is the value times the
+    // weight. A product that overflows, or underflows while both are non-zero, would be lost
+    // before the solve sees it. The pieces of `constraint` name the constraint in the message
+    // (" of constraint 4"), when they are given.
+    template < typename... Constraint >
+    void check_product(
+        absl::string_view operation, double value, double weight, const Constraint&... constraint )
+    {
+        const auto product = value * weight;
+        const auto overflows = !std::isfinite( product );
+        const auto underflows = value != 0 && weight != 0 && !std::isnormal( product );
+        if( !overflows && !underflows )
+        {
+            return;
+        }
+        throw ostrel::LumivarException{ "[DataConstraintManager::", operation, "] The value ",
+            value, " times the weight ", weight, constraint...,
+            " cannot be represented: the product, which the fit uses, ",
+            overflows ? "overflows" : "underflows" };
+    }
 } // namespace
 
 namespace ostrel
@@ -64,6 +85,7 @@ namespace ostrel
             // computers, so the point is not checked.
             check_finite( "add_value_constraint", value, "value" );
             check_finite( "add_value_constraint", weight, "weight" );
+            check_product( "add_value_constraint", value, weight );
             auto builder = PointSetBuilder< dimension >::create( *point_set_ );
             const auto index = builder->create_point( point );
             values_->set_value( index, value );
@@ -75,6 +97,8 @@ namespace ostrel
         {
             check_index( "change_value_constraint_value", index );
             check_finite( "change_value_constraint_value", value, "value" );
+            check_product( "change_value_constraint_value", value, weights_->value( index ),
+                " of constraint ", index );
             values_->set_value( index, value );
         }
 
@@ -82,6 +106,8 @@ namespace ostrel
         {
             check_index( "change_value_constraint_weight", index );
             check_finite( "change_value_constraint_weight", weight, "weight" );
+            check_product( "change_value_constraint_weight", values_->value( index ), weight,
+                " of constraint ", index );
             weights_->set_value( index, weight );
         }
 
@@ -127,7 +153,17 @@ namespace ostrel
             {
                 sum += values_->value( index );
             }
-            return sum / static_cast< double >( nb_constraints );
+            if( std::isfinite( sum ) )
+            {
+                return sum / static_cast< double >( nb_constraints );
+            }
+            // Values near the largest double overflow their sum, never their mean.
+            double mean{ 0. };
+            for( index_t index = 0; index < nb_constraints; index++ )
+            {
+                mean += values_->value( index ) / static_cast< double >( nb_constraints );
+            }
+            return mean;
         }
 
         void load_value_constraints( absl::string_view filename )
@@ -156,6 +192,8 @@ namespace ostrel
                     "load_value_constraints", values->value( k ), "value of constraint ", k );
                 check_finite(
                     "load_value_constraints", weights->value( k ), "weight of constraint ", k );
+                check_product( "load_value_constraints", values->value( k ), weights->value( k ),
+                    " of constraint ", k );
             }
             // Handles first, so that none outlives the point set it belongs to.
             weights_.reset();

@@ -18,9 +18,10 @@ namespace ostrel
     // Constraint indices run from 0 to nb_value_constraints() - 1. The operations that change
     // or remove a constraint throw a LumivarException for an index out of range; the read
     // operations do not check theirs, the caller keeps them in range. Values and weights
-    // must be finite: adding, changing or loading one that is not throws and changes
-    // nothing. Points are not checked (one outside the grid is warned about and ignored by
-    // the computers).
+    // must be finite, and so must the product of a value and its weight, which the
+    // computers use (non-zero unless one of them is, and not subnormal): adding, changing
+    // or loading a constraint that breaks this throws and changes nothing. Points are not
+    // checked (one outside the grid is warned about and ignored by the computers).
     template < index_t dimension >
     class OSTREL_SCALAR_FUNCTION_API DataConstraintManager
     {

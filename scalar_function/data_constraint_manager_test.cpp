@@ -103,6 +103,12 @@ namespace
 
         DataConstraintManager3D moved{ std::move( constraints ) };
         EXPECT_EQ( moved.nb_value_constraints(), 2u );
+
+        // Values whose sum overflows still have a mean.
+        DataConstraintManager2D large;
+        large.add_value_constraint( Point2D{}, 1.5e308, 1e-10 );
+        large.add_value_constraint( Point2D{}, 1.25e308, 1e-10 );
+        EXPECT_DOUBLE_EQ( large.value_constraints_mean_value(), 1.375e308 );
     }
 
     TEST( DataConstraintManager, SaveAndLoadRoundTrip )
@@ -401,6 +407,42 @@ namespace
                 },
                 "[DataConstraintManager::load_value_constraints] The weight of constraint 2 "
                 "must be finite, got inf" },
+            { "added value whose product with its weight overflows",
+                []( BadInputSetting& s ) {
+                    s.constraints.add_value_constraint( Point2D{ { 1., 1. } }, 1e300, 1e10 );
+                },
+                "[DataConstraintManager::add_value_constraint] The value 1e+300 times the "
+                "weight 1e+10 cannot be represented: the product, which the fit uses, "
+                "overflows" },
+            { "added value whose product with its weight underflows",
+                []( BadInputSetting& s ) {
+                    s.constraints.add_value_constraint( Point2D{ { 1., 1. } }, 1e-200, -1e-200 );
+                },
+                "[DataConstraintManager::add_value_constraint] The value 1e-200 times the "
+                "weight -1e-200 cannot be represented: the product, which the fit uses, "
+                "underflows" },
+            { "value changed so that its product with the weight overflows",
+                []( BadInputSetting& s ) {
+                    s.constraints.change_value_constraint_value( 2, 1e308 );
+                },
+                "[DataConstraintManager::change_value_constraint_value] The value 1e+308 times "
+                "the weight 2 of constraint 2 cannot be represented: the product, which the "
+                "fit uses, overflows" },
+            { "weight changed so that its product with the value is subnormal",
+                []( BadInputSetting& s ) {
+                    s.constraints.change_value_constraint_weight( 1, 1e-310 );
+                },
+                "[DataConstraintManager::change_value_constraint_weight] The value -2 times "
+                "the weight 1e-310 of constraint 1 cannot be represented: the product, which "
+                "the fit uses, underflows" },
+            { "file with a value whose product with its weight overflows",
+                [&file]( BadInputSetting& s ) {
+                    write_constraints( file.path(), { 1., 1e200, 2. }, { 1., 1e200, 1. } );
+                    s.constraints.load_value_constraints( file.path() );
+                },
+                "[DataConstraintManager::load_value_constraints] The value 1e+200 times the "
+                "weight 1e+200 of constraint 1 cannot be represented: the product, which the "
+                "fit uses, overflows" },
             { "start from a function that is not a number somewhere",
                 []( BadInputSetting& s ) {
                     s.computer.use_scalar_function_preconditioning( "poisoned" );

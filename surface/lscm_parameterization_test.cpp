@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,18 @@ namespace
         }
     }
 
+    // (x, y) of every vertex of a surface in the plane z = 0.
+    std::vector< Point2D > plane_coordinates( const ostrel::TriangulatedSurface3D& flat )
+    {
+        std::vector< Point2D > result;
+        for( index_t v = 0; v < flat.nb_vertices(); v++ )
+        {
+            result.push_back(
+                Point2D{ { flat.point( v ).value( 0 ), flat.point( v ).value( 1 ) } } );
+        }
+        return result;
+    }
+
     class ComputeLSCMParameterization : public testing::Test
     {
     protected:
@@ -87,27 +100,34 @@ namespace
         }
     };
 
-    TEST_F( ComputeLSCMParameterization, TiltedPlanarPatchIsMappedBySimilarity )
+    TEST_F( ComputeLSCMParameterization, TiltedPlanarPatchOfAnySizeIsMappedBySimilarity )
     {
-        ostrel::fixtures::TriangulatedPatchOptions options;
-        options.nb_cells_x = 6;
-        options.nb_cells_y = 4;
-        options.cell_size = 0.5;
-        options.jitter = 0.2;
-        options.seed = 7;
-        const auto flat = ostrel::fixtures::create_triangulated_patch( options );
-        options.transform = ostrel::fixtures::RigidTransform::rotation_about_axis(
-            ostrel::Vector3D{ { 1, -2, 0.5 } }, 0.9, ostrel::Vector3D{ { 3, -1, 2 } } );
-        const auto tilted = ostrel::fixtures::create_triangulated_patch( options );
-
-        std::vector< Point2D > reference;
-        for( index_t v = 0; v < flat->nb_vertices(); v++ )
+        // Far below and far above 1, the triangles' normals and coefficients are judged
+        // relative to the surface's size; the largest scale keeps every square finite.
+        for( const auto scale : { 1e-300, 1e-15, 1., 1e77, 1e150 } )
         {
-            reference.push_back(
-                Point2D{ { flat->point( v ).value( 0 ), flat->point( v ).value( 1 ) } } );
+            SCOPED_TRACE( scale );
+            ostrel::fixtures::TriangulatedPatchOptions options;
+            options.nb_cells_x = 6;
+            options.nb_cells_y = 4;
+            options.cell_size = 0.5;
+            options.jitter = 0.2;
+            options.seed = 7;
+            const auto flat = ostrel::fixtures::create_triangulated_patch( options );
+            options.cell_size = 0.5 * scale;
+            options.transform = ostrel::fixtures::RigidTransform::rotation_about_axis(
+                ostrel::Vector3D{ { 1, -2, 0.5 } }, 0.9, ostrel::Vector3D{ { 3, -1, 2 } } * scale );
+            const auto tilted = ostrel::fixtures::create_triangulated_patch( options );
+
+            ostrel::compute_LSCM_parameterization( *tilted, "uv" );
+            // Compared at the unit scale, where the test's own squares do not underflow.
+            auto uv = uv_values( *tilted, "uv" );
+            for( auto& point : uv )
+            {
+                point = point * ( 1 / scale );
+            }
+            expect_direct_similarity( *tilted, plane_coordinates( *flat ), uv );
         }
-        ostrel::compute_LSCM_parameterization( *tilted, "uv" );
-        expect_direct_similarity( *tilted, reference, uv_values( *tilted, "uv" ) );
     }
 
     TEST_F( ComputeLSCMParameterization, FoldedStripIsMappedBySimilarityOfItsUnfolding )
@@ -224,14 +244,22 @@ namespace
                 "[LSCM::solve] Triangle 1 has an edge of zero length" },
             { "one vertex twice", { o, x, y, z }, { { 0, 1, 2 }, { 1, 3, 3 } },
                 "[LSCM::solve] Triangle 1 has an edge of zero length" },
-            { "edges whose lengths multiply to zero", { o, x * 1e-170, y * 1e-170 },
-                { { 0, 1, 2 } },
-                "[LSCM::solve] Triangle 0 has coefficients that are not finite (edges too "
+            { "a triangle whose edge lengths multiply to zero against the surface's size",
+                { o, x, y, x * 1e-170, y * 1e-170 }, { { 0, 1, 2 }, { 0, 3, 4 } },
+                "[LSCM::solve] Triangle 1 has coefficients that are not finite (edges too "
                 "short or too long)" },
-            { "an edge longer than the largest double", { x * 1e308, x * -1e308, y },
+            { "a coordinate whose square overflows", { x * 1e308, x * -1e308, y }, { { 0, 1, 2 } },
+                "[LSCM::solve] Vertex 0 has a coordinate out of range, 1e+308: its square "
+                "overflows" },
+            { "a vertex of no triangle whose square overflows",
+                { o, x, y, Point3D{ { 0, 1e300, 0 } } }, { { 0, 1, 2 } },
+                "[LSCM::solve] Vertex 3 has a coordinate out of range, 1e+300: its square "
+                "overflows" },
+            { "a vertex of no triangle at the largest double",
+                { o, x, y, z, Point3D{ { 0, 0, -std::numeric_limits< double >::max() } } },
                 { { 0, 1, 2 } },
-                "[LSCM::solve] Triangle 0 has coefficients that are not finite (edges too "
-                "short or too long)" },
+                "[LSCM::solve] Vertex 4 has a coordinate out of range, -1.79769e+308: its "
+                "square overflows" },
             { "a point of a triangle that is not a number", { o, x, Point3D{ { NAN, 0, 0 } } },
                 { { 0, 1, 2 } }, "[LSCM::solve] Vertex 2 has a coordinate that is not finite" },
             { "vertex 0, of no triangle, not a number", { Point3D{ { 0, NAN, 0 } }, o, x, y },
@@ -281,49 +309,4 @@ namespace
         }
     }
 
-    TEST_F( ComputeLSCMParameterization, FailuresAfterTheChecksLeaveTheSurfaceAsItWas )
-    {
-        struct Case
-        {
-            const char* name;
-            std::vector< Point3D > points;
-            std::string message;
-        };
-        // 1.5 x 2^52 + 1: one unit further, a coordinate times 1/sqrt(2) rounds the same.
-        const auto far = 6755399441055745.;
-        const std::vector< Case > cases{
-            { "a unit triangle too far away: its projections coincide",
-                { Point3D{ { far, far, 0 } }, Point3D{ { far + 1, far, 0 } },
-                    Point3D{ { far, far + 1, 0 } } },
-                "[LSCM::solve] The vertices of the triangles all project to one point of the "
-                "mean plane" },
-        };
-        for( const auto& test : cases )
-        {
-            SCOPED_TRACE( test.name );
-            const auto surface = create_triangulated_surface( test.points, { { 0, 1, 2 } } );
-            // Without an attribute, none is left behind (a collapsed map would look valid).
-            EXPECT_THROW(
-                ostrel::compute_LSCM_parameterization( *surface, "uv" ), ostrel::LumivarException );
-            EXPECT_FALSE( surface->vertex_attribute_manager().attribute_exists( "uv" ) );
-
-            const auto attribute =
-                surface->vertex_attribute_manager()
-                    .find_or_create_attribute< ostrel::VariableAttribute, Point2D >(
-                        "uv", Point2D{ { 2, 3 } } );
-            attribute->set_value( 1, Point2D{ { 5, 5 } } );
-            try
-            {
-                ostrel::compute_LSCM_parameterization( *surface, "uv" );
-                ADD_FAILURE() << "no exception";
-            }
-            catch( const ostrel::LumivarException& error )
-            {
-                EXPECT_EQ( error.what(), test.message );
-            }
-            EXPECT_EQ( uv_values( *surface, "uv" ),
-                ( std::vector< Point2D >{
-                    Point2D{ { 2, 3 } }, Point2D{ { 5, 5 } }, Point2D{ { 2, 3 } } } ) );
-        }
-    }
 } // namespace

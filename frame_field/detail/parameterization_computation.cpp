@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <Eigen/IterativeLinearSolvers>
+#include <absl/cleanup/cleanup.h>
 
 #include "frame_field/detail/harmonic_tables.h"
 #include "frame_field/detail/parameterization_edge.h"
@@ -14,6 +14,7 @@
 #include "lumivar/mesh/solid_edges.h"
 #include "lumivar/mesh/solid_facets.h"
 #include "lumivar/model/component_mesh_vertex.h"
+#include "shared/detail/least_squares_solve.h"
 
 namespace ostrel
 {
@@ -230,27 +231,17 @@ namespace ostrel
         void ParameterizationComputation::solve()
         {
             Logger::log_trace( "[FrameFieldParameterization] Solving" );
-            Eigen::LeastSquaresConjugateGradient< Matrix,
-                Eigen::LeastSquareDiagonalPreconditioner< double > >
-                solver;
-            solver.setTolerance( SOLVER_TOLERANCE );
-            // Counted in 64 bits: the cap must not wrap on large solids.
-            solver.setMaxIterations( static_cast< Eigen::Index >(
-                ITERATIONS_PER_VERTEX * static_cast< std::int64_t >( solid_.nb_vertices() ) ) );
-            solver.compute( free_matrix_ );
-            if( solver.info() != Eigen::Success )
-            {
-                throw LumivarException{
-                    "[FrameFieldParameterization::solve] Decomposition failed"
-                };
-            }
-            solution_ = solver.solveWithGuess(
-                fixed_values_, Eigen::VectorXd::Zero( free_matrix_.cols() ) );
-            nb_solve_iterations_ = static_cast< index_t >( solver.iterations() );
-            if( solver.info() != Eigen::Success )
-            {
-                throw LumivarException{ "[FrameFieldParameterization::solve] Solving failed" };
-            }
+            // The cap is counted in 64 bits: it must not wrap on large solids.
+            const LeastSquaresSettings settings{ "[FrameFieldParameterization::solve]",
+                SOLVER_TOLERANCE,
+                static_cast< Eigen::Index >(
+                    ITERATIONS_PER_VERTEX * static_cast< std::int64_t >( solid_.nb_vertices() ) ) };
+            solution_ = Eigen::VectorXd::Zero( free_matrix_.cols() );
+            LeastSquaresReport report;
+            const absl::Cleanup count_iterations = [this, &report] {
+                nb_solve_iterations_ = static_cast< index_t >( report.iterations );
+            };
+            solve_least_squares( free_matrix_, fixed_values_, solution_, settings, report );
         }
 
         void ParameterizationComputation::save_result()

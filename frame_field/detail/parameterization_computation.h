@@ -71,7 +71,7 @@ namespace ostrel
             // Least-squares conjugate gradient, tolerance 1e-6, at most 10 iterations per
             // vertex, from zero. Throws LumivarException
             // "[FrameFieldParameterization::solve] Decomposition failed" or "... Solving
-            // failed".
+            // failed: ...".
             void solve();
 
             // Recovers the values, flags the singular facets and writes the attributes.

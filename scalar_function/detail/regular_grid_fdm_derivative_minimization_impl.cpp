@@ -6,12 +6,13 @@
 #include <sstream>
 #include <string>
 
-#include <Eigen/IterativeLinearSolvers>
+#include <absl/cleanup/cleanup.h>
 #include <absl/strings/str_cat.h>
 
 #include "lumivar/basic/logger.h"
 #include "lumivar/basic/lumivar_exception.h"
 #include "lumivar/basic/timer.h"
+#include "shared/detail/least_squares_solve.h"
 
 namespace
 {
@@ -60,6 +61,35 @@ namespace
         }
     }
 
+    // The stencils divide by squared cell lengths and scale by the square root of the cell's
+    // area or volume: when one of them is zero, subnormal or infinite, the smoothness term is
+    // lost or not a number.
+    template < ostrel::index_t dimension >
+    void check_cell_lengths( const ostrel::RegularGrid< dimension >& grid )
+    {
+        auto representable = std::isnormal( grid.cell_size() );
+        for( ostrel::local_index_t d = 0; d < dimension; d++ )
+        {
+            const auto length = grid.cell_length_in_direction( d );
+            representable = representable && std::isnormal( length * length );
+        }
+        if( representable )
+        {
+            return;
+        }
+        std::ostringstream lengths;
+        lengths.imbue( std::locale::classic() );
+        for( ostrel::local_index_t d = 0; d < dimension; d++ )
+        {
+            lengths << ( d > 0 ? " " : "" ) << grid.cell_length_in_direction( d );
+        }
+        throw ostrel::LumivarException{
+            "[RegularGridFDMLaplacianMinimization::Initialization] The grid's cell lengths (",
+            lengths.str(), ") are out of range: their squares or the cell's ",
+            dimension == 2 ? "area" : "volume", " underflow or overflow."
+        };
+    }
+
     template < ostrel::index_t dimension >
     ostrel::index_t nb_interior_vertices( const ostrel::RegularGrid< dimension >& grid )
     {
@@ -95,6 +125,7 @@ namespace ostrel
               nb_derivatives_( nb_derivatives )
         {
             check_grid_axes( grid_ );
+            check_cell_lengths( grid_ );
             solution_ = Eigen::VectorXd::Zero( grid_.nb_vertices() );
             size_system( constraints_.nb_value_constraints() );
         }
@@ -259,27 +290,18 @@ namespace ostrel
             }
             const auto nb_threads = Eigen::nbThreads();
             const Timer timer;
-            Eigen::LeastSquaresConjugateGradient< Eigen::SparseMatrix< double >,
-                Eigen::LeastSquareDiagonalPreconditioner< double > >
-                solver;
-            solver.setTolerance( 1e-10 );
-            solver.setMaxIterations( static_cast< Eigen::Index >( 10 ) * grid_.nb_vertices() );
-            solver.compute( matrix_ );
-            if( solver.info() != Eigen::Success )
-            {
-                throw LumivarException{
-                    "[RegularGridFDMLaplacianMinimization::solve] Decomposition failed"
-                };
-            }
-            const Eigen::VectorXd guess = solution_;
-            solution_ = solver.solveWithGuess( rhs_, guess );
-            nb_iterations_ = static_cast< index_t >( solver.iterations() );
-            if( solver.info() != Eigen::Success )
-            {
-                throw LumivarException{
-                    "[RegularGridFDMLaplacianMinimization::solve] Solving failed"
-                };
-            }
+            // A stop of the solver is the function once going on moves no value by more than
+            // a millionth of the function's range: heavy constraints among light ones would
+            // otherwise end the solve with the smooth part unsolved.
+            const LeastSquaresSettings settings{ "[RegularGridFDMLaplacianMinimization::solve]",
+                1e-10, static_cast< Eigen::Index >( 10 ) * grid_.nb_vertices(), 1e-6 };
+            // On failure too, the last iterate is kept (it starts the next solve) and the
+            // iterations are counted.
+            LeastSquaresReport report;
+            const absl::Cleanup count_iterations = [this, &report] {
+                nb_iterations_ = static_cast< index_t >( report.iterations );
+            };
+            solve_least_squares( matrix_, rhs_, solution_, settings, report );
             Logger::log_info( absl::StrCat(
                 "Solving succeeded in ", timer.duration(), " on ", nb_threads, " cores." ) );
         }

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <Eigen/OrderingMethods>
+#include <Eigen/SparseQR>
 #include <gtest/gtest.h>
 
 #include "lumivar/basic/logger.h"
 #include "scalar_function/detail/regular_grid_fdm_laplacian_minimization_impl.h"
+#include "scalar_function/detail/regular_grid_fdm_systems.h"
 #include "scalar_function/scalar_function_test_support.h"
 
 namespace
@@ -18,6 +21,7 @@ namespace
     namespace test = ostrel::fixtures;
     using Level = Logger::Level;
     using Laplacian2D = RegularGridFDMLaplacianMinimization< 2 >;
+    using test::ComputerType;
 
     const std::string NOT_ENOUGH_ROWS{ "[RegularGridFDMLaplacianMinimization::Initialization] "
                                        "There are not enough data and computation points, "
@@ -151,6 +155,57 @@ namespace
         }
     }
 
+    // A computer of the kind on a grid of 5 vertices along each axis with the cell lengths,
+    // and one constraint per vertex: the error message, or nothing when it is built.
+    template < index_t dimension >
+    std::string creation_error( const std::array< double, dimension >& lengths )
+    {
+        std::array< index_t, dimension > nb_vertices;
+        nb_vertices.fill( 5 );
+        const auto grid =
+            RegularGrid< dimension >::create( Point< dimension >{}, nb_vertices, lengths );
+        DataConstraintManager< dimension > constraints;
+        for( index_t v = 0; v < grid->nb_vertices(); v++ )
+        {
+            constraints.add_value_constraint( grid->point( v ), 1., 1. );
+        }
+        std::string message;
+        for( const auto type : test::ALL_COMPUTER_TYPES )
+        {
+            try
+            {
+                test::make_computer< dimension >( type, *grid, constraints );
+            }
+            catch( const LumivarException& error )
+            {
+                EXPECT_TRUE( message.empty() || message == error.what() ) << error.what();
+                message = error.what();
+            }
+        }
+        return message;
+    }
+
+    TEST( RegularGridFDMCore, CellsWhoseSizeCannotBeRepresentedAreRejected )
+    {
+        const std::string tag{ "[RegularGridFDMLaplacianMinimization::Initialization] The "
+                               "grid's cell lengths (" };
+        const std::string area{ ") are out of range: their squares or the cell's area "
+                                "underflow or overflow." };
+        const std::string volume{ ") are out of range: their squares or the cell's volume "
+                                  "underflow or overflow." };
+        EXPECT_EQ( creation_error< 2 >( { 1e-160, 1e-160 } ), tag + "1e-160 1e-160" + area );
+        EXPECT_EQ( creation_error< 2 >( { 1e155, 2. } ), tag + "1e+155 2" + area );
+        EXPECT_EQ( creation_error< 2 >( { 1e200, 1e-200 } ), tag + "1e+200 1e-200" + area );
+        EXPECT_EQ( creation_error< 3 >( { 1e-104, 1e-104, 1e-104 } ),
+            tag + "1e-104 1e-104 1e-104" + volume );
+        EXPECT_EQ(
+            creation_error< 3 >( { 1e104, 1e104, 1e104 } ), tag + "1e+104 1e+104 1e+104" + volume );
+        // Far from 1, but every square and the volume are normal numbers.
+        EXPECT_EQ( creation_error< 2 >( { 1e-150, 1e-150 } ), "" );
+        EXPECT_EQ( creation_error< 3 >( { 1e-100, 1e-100, 1e-100 } ), "" );
+        EXPECT_EQ( creation_error< 3 >( { 1e100, 1e100, 1e100 } ), "" );
+    }
+
     TEST( RegularGridFDMCore, ConstraintValueStartLetTheLastConstraintWin )
     {
         const auto grid = test::unit_grid< 2 >( { 4, 4 } );
@@ -189,15 +244,17 @@ namespace
         EXPECT_TRUE( std::regex_match(
             infos[0], std::regex{ "Solving succeeded in [0-9a-z ]+ on [0-9]+ cores\\." } ) )
             << infos[0];
-        EXPECT_GT( system.nb_iterations(), 0u );
+        const auto first_iterations = system.nb_iterations();
+        EXPECT_GT( first_iterations, 0u );
 
-        // The second solve starts from the first result and gives the same values.
+        // The second solve starts from the first result and gives the same values: only the
+        // look-ahead that judges a stop iterates.
         const auto second = system.compute_scalar_function( "second" );
         for( index_t v = 0; v < grid->nb_vertices(); v++ )
         {
             EXPECT_NEAR( first.value( v ), second.value( v ), 1e-9 );
         }
-        EXPECT_LE( system.nb_iterations(), 1u );
+        EXPECT_LT( system.nb_iterations(), first_iterations / 2 );
 
         // An existing function as start: a missing name leaves the start vector as it was.
         const Eigen::VectorXd before = system.solution();
@@ -277,42 +334,169 @@ namespace
         EXPECT_NEAR( function.value( 4 ), 1., 1e-8 );
     }
 
-    TEST( RegularGridFDMCore, AComputerThatFailedOnBadInputComputesOnceItIsRepaired )
+    // The direct solution of a least-squares system: a sparse QR.
+    Eigen::VectorXd direct_solution(
+        Eigen::SparseMatrix< double > matrix, const Eigen::VectorXd& rhs )
     {
+        matrix.makeCompressed();
+        const Eigen::SparseQR< Eigen::SparseMatrix< double >, Eigen::COLAMDOrdering< int > > qr{
+            matrix
+        };
+        return qr.solve( rhs );
+    }
+
+    struct AccuracyCase
+    {
+        const char* what;
+        // Weight of every sample but the first nb_heavy, which get heavy_weight.
+        double weight;
+        index_t nb_heavy;
+        double heavy_weight;
+        // Factor of every sampled value.
+        double value_scale;
+        // Whether the 3D grid, whose iteration cap is small, can afford the case too.
+        bool in_3d;
+    };
+
+    // Samples of sin 2x + sin 3y (+ sin 4z) on a grid of the unit square or cube, fitted by
+    // the kind's computer: the largest difference to the direct solution of the same system,
+    // relative to its range.
+    template < index_t dimension >
+    double error_to_direct_solution( ComputerType type, const AccuracyCase& test )
+    {
+        const index_t resolution = dimension == 2 ? 16 : 8;
+        std::array< index_t, dimension > nb_vertices;
+        std::array< double, dimension > lengths;
+        nb_vertices.fill( resolution );
+        lengths.fill( 1. / ( resolution - 1 ) );
+        const auto grid =
+            RegularGrid< dimension >::create( Point< dimension >{}, nb_vertices, lengths );
+        const auto samples = test::scattered_constraint_samples< dimension >(
+            *grid, 60,
+            []( const Point< dimension >& x ) {
+                double value{ 0 };
+                for( local_index_t d = 0; d < dimension; d++ )
+                {
+                    value += std::sin( ( d + 2. ) * x.value( d ) );
+                }
+                return value;
+            },
+            11 );
+        DataConstraintManager< dimension > constraints;
+        for( index_t k = 0; k < samples.points.size(); k++ )
+        {
+            constraints.add_value_constraint( samples.points[k],
+                samples.values[k] * test.value_scale,
+                k < test.nb_heavy ? test.heavy_weight : test.weight );
+        }
+        const auto system = detail::create_fdm_system< dimension >( type, *grid, constraints );
+        system->compute_scalar_function( "fit" );
+        const auto reference = direct_solution( system->matrix(), system->rhs() );
+        return ( system->solution() - reference ).template lpNorm< Eigen::Infinity >()
+            / ( reference.maxCoeff() - reference.minCoeff() );
+    }
+
+    TEST( RegularGridFDMCore, SuccessesAreTheLeastSquaresSolutionWhateverTheWeightsAndValues )
+    {
+        // Heavy constraints among light ones dominate the solver's own stop; values near the
+        // limits of double overflow or underflow its squared norms.
+        const std::vector< AccuracyCase > cases{
+            { "all weights 100", 100, 0, 0, 1, true },
+            { "all weights 1e4", 1e4, 0, 0, 1, false },
+            { "one weight 1e6 among weights 1", 1, 1, 1e6, 1, true },
+            { "five weights 1e4 among weights 1", 1, 5, 1e4, 1, true },
+            { "values times 1e150", 100, 0, 0, 1e150, true },
+            { "values times 1e-160", 100, 0, 0, 1e-160, true },
+        };
+        for( const auto type : { ComputerType::laplacian, ComputerType::hessian } )
+        {
+            SCOPED_TRACE( static_cast< int >( type ) );
+            for( const auto& test : cases )
+            {
+                SCOPED_TRACE( test.what );
+                EXPECT_LT( error_to_direct_solution< 2 >( type, test ), 1e-6 ) << "2D";
+                if( test.in_3d )
+                {
+                    EXPECT_LT( error_to_direct_solution< 3 >( type, test ), 1e-6 ) << "3D";
+                }
+            }
+        }
+    }
+
+    TEST( RegularGridFDMCore, AFailedSolveSaysWhatItReachedAndItsIterateStartsTheNextOne )
+    {
+        // One constraint ten billion times heavier than the others: the solver cannot meet
+        // its tolerance within its cap.
+        const auto grid = test::unit_grid< 2 >( { 8, 8 } );
+        DataConstraintManager2D constraints;
+        for( index_t k = 0; k < 8; k++ )
+        {
+            constraints.add_value_constraint(
+                Point2D{ { 0.37 + 0.775 * k, 0.61 + 0.775 * ( ( 7 * k ) % 8 ) } }, std::sin( k ),
+                k == 0 ? 1e10 : 1. );
+        }
+        Laplacian2D::Impl system{ *grid, constraints };
+        try
+        {
+            system.compute_scalar_function( "failed" );
+            ADD_FAILURE() << "the cap cannot be reached";
+        }
+        catch( const LumivarException& error )
+        {
+            EXPECT_TRUE( std::regex_match( error.what(),
+                std::regex{ "\\[RegularGridFDMLaplacianMinimization::solve\\] Solving failed: "
+                            "the solver's relative residual [-+.e0-9]+ did not reach the "
+                            "tolerance 1e-10 within the 640 iterations allowed" } ) )
+                << error.what();
+        }
+        EXPECT_EQ( system.nb_iterations(), 640u );
+        EXPECT_FALSE( grid->vertex_attribute_manager().attribute_exists( "failed" ) );
+
+        // The last iterate is finite and starts the next solve, once the weight is repaired:
+        // the same as a computer started from it.
+        const Eigen::VectorXd last = system.solution();
+        ASSERT_TRUE( last.allFinite() );
+        ASSERT_GT( last.norm(), 0. );
+        auto start = RegularGridScalarFunction2D::create( *grid, "last iterate", 0. );
+        for( index_t v = 0; v < grid->nb_vertices(); v++ )
+        {
+            start.set_value( v, last[v] );
+        }
+        constraints.change_value_constraint_weight( 0, 1. );
+        Logger::Capture capture;
+        const auto repaired = system.compute_scalar_function( "repaired" );
+        EXPECT_TRUE( capture.messages( Level::warn ).empty() );
+        Laplacian2D::Impl fresh{ *grid, constraints };
+        fresh.use_scalar_function_preconditioning( "last iterate" );
+        const auto expected = fresh.compute_scalar_function( "expected" );
+        for( index_t v = 0; v < grid->nb_vertices(); v++ )
+        {
+            EXPECT_EQ( repaired.value( v ), expected.value( v ) ) << "vertex " << v;
+        }
+    }
+
+    TEST( RegularGridFDMCore, WeightsWhoseSquaresOverflowFailBeforeTheSolve )
+    {
+        // The right-hand side, 1e-200 times 1e200, is representable; the normal equations
+        // are not.
         const auto grid = test::unit_grid< 2 >( { 4, 4 } );
         DataConstraintManager2D constraints;
         constraints.add_value_constraint( Point2D{ { 0.5, 0.5 } }, 1., 1. );
-        // Finite, but value times weight overflows: the right-hand side is infinite.
-        constraints.add_value_constraint( Point2D{ { 2.5, 1.5 } }, 1e300, 1e300 );
+        constraints.add_value_constraint( Point2D{ { 2.5, 1.5 } }, 1e-200, 1e200 );
         constraints.add_value_constraint( Point2D{ { 1.25, 2.75 } }, 4., 2. );
         Laplacian2D::Impl system{ *grid, constraints };
         try
         {
             system.compute_scalar_function( "overflowed" );
-            ADD_FAILURE() << "an infinite right-hand side cannot be solved";
+            ADD_FAILURE() << "no exception";
         }
         catch( const LumivarException& error )
         {
-            EXPECT_STREQ(
-                error.what(), "[RegularGridFDMLaplacianMinimization::solve] Solving failed" );
+            EXPECT_STREQ( error.what(),
+                "[RegularGridFDMLaplacianMinimization::solve] Solving failed: the system's "
+                "coefficients are too large, the squares of its normal equations overflow" );
         }
+        EXPECT_EQ( system.solution(), Eigen::VectorXd::Zero( grid->nb_vertices() ) );
         EXPECT_FALSE( grid->vertex_attribute_manager().attribute_exists( "overflowed" ) );
-        // The failed solve left an iterate that is not finite: it must not start the next.
-        EXPECT_FALSE( system.solution().allFinite() );
-
-        constraints.change_value_constraint_value( 1, -2. );
-        constraints.change_value_constraint_weight( 1, 0.5 );
-        Logger::Capture capture;
-        const auto repaired = system.compute_scalar_function( "repaired" );
-        EXPECT_EQ( capture.messages( Level::warn ),
-            std::vector< std::string >{ "[RegularGridFDMLaplacianMinimization::solve] The "
-                                        "start vector is not finite, the solve starts from "
-                                        "zero" } );
-        Laplacian2D fresh{ *grid, constraints };
-        const auto expected = fresh.compute_scalar_function( "expected" );
-        for( index_t v = 0; v < grid->nb_vertices(); v++ )
-        {
-            EXPECT_NEAR( repaired.value( v ), expected.value( v ), 1e-9 ) << "vertex " << v;
-        }
     }
 } // namespace

@@ -1,13 +1,13 @@
 #include "surface/detail/lscm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
 
-#include <Eigen/IterativeLinearSolvers>
-
 #include "lumivar/basic/lumivar_exception.h"
 #include "lumivar/geometry/basic_objects.h"
+#include "shared/detail/least_squares_solve.h"
 
 namespace
 {
@@ -41,7 +41,14 @@ namespace
         return { coefficient( 1, 2 ), coefficient( 2, 0 ), coefficient( 0, 1 ) };
     }
 
+    // A coordinate whose square overflows cannot enter a length.
+    bool in_range( double coordinate )
+    {
+        return std::isfinite( coordinate * coordinate );
+    }
+
     // Rejects what would give the system no meaning before anything is created or sized.
+    // Every vertex is checked, also those of no triangle: they are projected and written too.
     const ostrel::TriangulatedSurface3D& checked_surface(
         const ostrel::TriangulatedSurface3D& surface )
     {
@@ -56,8 +63,6 @@ namespace
         {
             throw ostrel::LumivarException{ "[LSCM::solve] The surface has no triangle" };
         }
-        // Also vertices of no triangle: they are projected on the mean plane, and vertex 0
-        // is its origin.
         for( ostrel::index_t v = 0; v < surface.nb_vertices(); v++ )
         {
             const auto& point = surface.point( v );
@@ -67,6 +72,12 @@ namespace
                 {
                     throw ostrel::LumivarException{ "[LSCM::solve] Vertex ", v,
                         " has a coordinate that is not finite" };
+                }
+                if( !in_range( point.value( d ) ) )
+                {
+                    throw ostrel::LumivarException{ "[LSCM::solve] Vertex ", v,
+                        " has a coordinate out of range, ", point.value( d ),
+                        ": its square overflows" };
                 }
             }
         }
@@ -79,7 +90,65 @@ namespace
                 throw ostrel::LumivarException{ "[LSCM::solve] Triangle ", t,
                     " has an edge of zero length" };
             }
-            for( const auto& coefficient : coefficients( triangle ) )
+        }
+        return surface;
+    }
+
+    absl::FixedArray< bool > used_vertices( const ostrel::TriangulatedSurface3D& surface )
+    {
+        absl::FixedArray< bool > used( surface.nb_vertices(), false );
+        for( ostrel::index_t t = 0; t < surface.nb_polygons(); t++ )
+        {
+            for( ostrel::local_index_t k = 0; k < 3; k++ )
+            {
+                used[surface.polygon_vertex( { t, k } )] = true;
+            }
+        }
+        return used;
+    }
+
+    // The centre of the bounding box of the vertices of the triangles, and the exponent of a
+    // power of two above its largest extent (an edge of non-zero length makes it positive).
+    ostrel::detail::LSCMPlacement bounding_placement(
+        const ostrel::TriangulatedSurface3D& surface, const absl::FixedArray< bool >& used )
+    {
+        constexpr auto largest = std::numeric_limits< double >::max();
+        std::array< double, 3 > minimum{ largest, largest, largest };
+        std::array< double, 3 > maximum{ -largest, -largest, -largest };
+        for( ostrel::index_t v = 0; v < surface.nb_vertices(); v++ )
+        {
+            if( !used[v] )
+            {
+                continue;
+            }
+            const auto& point = surface.point( v );
+            for( ostrel::local_index_t d = 0; d < 3; d++ )
+            {
+                minimum[d] = std::min( minimum[d], point.value( d ) );
+                maximum[d] = std::max( maximum[d], point.value( d ) );
+            }
+        }
+        ostrel::detail::LSCMPlacement result;
+        double extent{ 0 };
+        for( ostrel::local_index_t d = 0; d < 3; d++ )
+        {
+            result.centre.set_value( d, minimum[d] + ( maximum[d] - minimum[d] ) / 2 );
+            extent = std::max( extent, maximum[d] - minimum[d] );
+        }
+        result.exponent = std::ilogb( extent ) + 1;
+        return result;
+    }
+
+    // The placement, once every triangle has finite coefficients where the system is built:
+    // relative to the surface's size, so that only a triangle far smaller than the surface
+    // (or far from flat enough) can fail.
+    ostrel::detail::LSCMPlacement checked_placement(
+        const ostrel::TriangulatedSurface3D& surface, const absl::FixedArray< bool >& used )
+    {
+        const auto result = bounding_placement( surface, used );
+        for( ostrel::index_t t = 0; t < surface.nb_polygons(); t++ )
+        {
+            for( const auto& coefficient : coefficients( result.local_triangle( surface, t ) ) )
             {
                 if( !std::isfinite( coefficient.real() ) || !std::isfinite( coefficient.imag() ) )
                 {
@@ -89,17 +158,8 @@ namespace
                 }
             }
         }
-        return surface;
+        return result;
     }
-
-    // The plane coordinates (p . u, p . w) of a position p.
-    ostrel::Point2D project(
-        const ostrel::Point3D& point, const std::array< ostrel::Vector3D, 2 >& directions )
-    {
-        const ostrel::Vector3D position{ point };
-        return ostrel::Point2D{ { position.dot( directions[0] ), position.dot( directions[1] ) } };
-    }
-
     // The attribute of the name when the surface already has one: a name taken by another
     // type fails here, before any work. A new attribute is only created once the plane
     // projection and the pins exist, so that a surface the map cannot handle is left
@@ -121,8 +181,23 @@ namespace ostrel
 {
     namespace detail
     {
+        Point3D LSCMPlacement::local_point( const Point3D& point ) const
+        {
+            return ( point - centre ) * std::ldexp( 1., -exponent );
+        }
+
+        Triangle3D LSCMPlacement::local_triangle(
+            const TriangulatedSurface< 3 >& surface, index_t triangle ) const
+        {
+            const auto placed = surface.triangle( triangle );
+            const auto& points = placed.vertices();
+            return { local_point( points[0] ), local_point( points[1] ), local_point( points[2] ) };
+        }
+
         LSCM::LSCM( const TriangulatedSurface< 3 >& surface, absl::string_view attribute_name )
             : surface_( checked_surface( surface ) ),
+              used_( used_vertices( surface ) ),
+              placement_( checked_placement( surface, used_ ) ),
               attribute_name_( attribute_name ),
               coordinates_( existing_coordinates( surface, attribute_name ) ),
               pinned_vertices_{ NO_ID, NO_ID },
@@ -141,42 +216,44 @@ namespace ostrel
         {
             pin_vertices();
             build_system();
-            Eigen::LeastSquaresConjugateGradient< Eigen::SparseMatrix< double >,
-                Eigen::LeastSquareDiagonalPreconditioner< double > >
-                solver;
-            solver.setTolerance( 1e-10 );
-            // Counted in 64 bits so that a very large surface does not wrap the cap.
-            solver.setMaxIterations( 100 * static_cast< Eigen::Index >( surface_.nb_vertices() ) );
-            solver.compute( free_matrix_ );
-            if( solver.info() != Eigen::Success )
-            {
-                throw LumivarException{ "[LSCM::solve] Decomposition failed" };
-            }
-            free_coordinates_ = solver.solveWithGuess( right_hand_side_, free_coordinates_ );
-            nb_iterations_ = static_cast< index_t >( solver.iterations() );
-            if( solver.info() != Eigen::Success )
-            {
-                throw LumivarException{ "[LSCM::solve] Solving failed" };
-            }
+            // The cap is counted in 64 bits so that a very large surface does not wrap it. A
+            // stop of the solver is the map once going on moves no coordinate by more than a
+            // millionth of the map's extent.
+            const LeastSquaresSettings settings{ "[LSCM::solve]", 1e-10,
+                100 * static_cast< Eigen::Index >( surface_.nb_vertices() ), 1e-6 };
+            LeastSquaresReport report;
+            solve_least_squares(
+                free_matrix_, right_hand_side_, free_coordinates_, settings, report );
+            nb_iterations_ = static_cast< index_t >( report.iterations );
             for( index_t v = 0; v < surface_.nb_vertices(); v++ )
             {
-                if( v == pinned_vertices_[0] || v == pinned_vertices_[1] )
+                if( !used_[v] || v == pinned_vertices_[0] || v == pinned_vertices_[1] )
                 {
                     continue;
                 }
                 const auto slot = static_cast< Eigen::Index >( slot_of_vertex_[v] );
                 coordinates_->set_value( v,
-                    Point2D{ { free_coordinates_[2 * slot], free_coordinates_[2 * slot + 1] } } );
+                    written( Point2D{
+                        { free_coordinates_[2 * slot], free_coordinates_[2 * slot + 1] } } ) );
             }
+        }
+
+        Point2D LSCM::written( const Point2D& local ) const
+        {
+            const auto size = std::ldexp( 1., placement_.exponent );
+            return Point2D{ { local.value( 0 ) * size + centre_projection_.value( 0 ),
+                local.value( 1 ) * size + centre_projection_.value( 1 ) } };
         }
 
         std::array< Vector3D, 2 > LSCM::compute_plane_directions() const
         {
+            // Normals of the triangles placed relative to the surface's size: whether a
+            // triangle is flat does not depend on where the surface lies or how large it is.
             Vector3D normal_sum;
             index_t nb_normals{ 0 };
             for( index_t t = 0; t < surface_.nb_polygons(); t++ )
             {
-                if( const auto normal = surface_.polygon_normal( t ) )
+                if( const auto normal = placement_.local_triangle( surface_, t ).normal() )
                 {
                     normal_sum = normal_sum + normal.value();
                     nb_normals++;
@@ -193,8 +270,8 @@ namespace ostrel
                 throw LumivarException{ "[LSCM::solve] The surface's triangles define no "
                                         "plane: their normals add up to zero" };
             }
-            const auto& origin = surface_.point( 0 );
-            const Plane plane{ normal_sum, origin };
+            // The plane through the centre: its in-plane point (1, 1, q_i) gives u.
+            const Plane plane{ normal_sum, Point3D{} };
             const auto& normal = plane.normal();
             const auto constant = plane.plane_constant();
             Point3D in_plane;
@@ -204,8 +281,8 @@ namespace ostrel
                 {
                     const local_index_t j = ( i + 1 ) % 3;
                     const local_index_t k = ( i + 2 ) % 3;
-                    in_plane.set_value( j, origin.value( j ) + 1 );
-                    in_plane.set_value( k, origin.value( k ) + 1 );
+                    in_plane.set_value( j, 1 );
+                    in_plane.set_value( k, 1 );
                     in_plane.set_value( i,
                         -( constant + normal.value( j ) * in_plane.value( j )
                             + normal.value( k ) * in_plane.value( k ) )
@@ -221,19 +298,14 @@ namespace ostrel
         {
             const auto directions = compute_plane_directions();
             const auto nb_vertices = surface_.nb_vertices();
-
-            // Only vertices of triangles can anchor the system: an unused vertex has empty
-            // columns.
-            absl::FixedArray< bool > used( nb_vertices, false );
-            for( index_t t = 0; t < surface_.nb_polygons(); t++ )
-            {
-                for( local_index_t k = 0; k < 3; k++ )
-                {
-                    used[surface_.polygon_vertex( { t, k } )] = true;
-                }
-            }
+            const auto local_projection = [this, &directions]( index_t v ) {
+                const Vector3D position{ placement_.local_point( surface_.point( v ) ) };
+                return Point2D{ { position.dot( directions[0] ), position.dot( directions[1] ) } };
+            };
 
             // Extremes of both plane coordinates; among equal values the lowest vertex wins.
+            // Only vertices of triangles can anchor the system: an unused vertex has empty
+            // columns.
             constexpr auto largest = std::numeric_limits< double >::max();
             std::array< double, 2 > minimum{ largest, largest };
             std::array< double, 2 > maximum{ -largest, -largest };
@@ -241,11 +313,11 @@ namespace ostrel
             std::array< index_t, 2 > maximum_vertex{ 0, 0 };
             for( index_t v = 0; v < nb_vertices; v++ )
             {
-                if( !used[v] )
+                if( !used_[v] )
                 {
                     continue;
                 }
-                const auto projection = project( surface_.point( v ), directions );
+                const auto projection = local_projection( v );
                 for( local_index_t c = 0; c < 2; c++ )
                 {
                     if( projection.value( c ) < minimum[c] )
@@ -276,18 +348,38 @@ namespace ostrel
                                        attribute_name_, Point2D{}, AttributeFlags{} );
             }
 
+            // The map is solved relative to the centre and in units of the power of two; the
+            // written coordinates add the centre's projection back.
+            const Vector3D centre{ placement_.centre };
+            centre_projection_ =
+                Point2D{ { centre.dot( directions[0] ), centre.dot( directions[1] ) } };
             index_t slot{ 0 };
             for( index_t v = 0; v < nb_vertices; v++ )
             {
-                const auto projection = project( surface_.point( v ), directions );
-                coordinates_->set_value( v, projection );
+                Point2D projection;
+                if( used_[v] )
+                {
+                    projection = local_projection( v );
+                    coordinates_->set_value( v, written( projection ) );
+                }
+                else
+                {
+                    // Far from the triangles it may not fit the triangles' units; it keeps
+                    // its projection and is not part of the system.
+                    const Vector3D position{ surface_.point( v ) - placement_.centre };
+                    coordinates_->set_value( v,
+                        Point2D{ { position.dot( directions[0] ) + centre_projection_.value( 0 ),
+                            position.dot( directions[1] ) + centre_projection_.value( 1 ) } } );
+                }
                 if( v == pinned_vertices_[0] )
                 {
                     slot_of_vertex_[v] = 0;
+                    pinned_coordinates_[0] = projection;
                 }
                 else if( v == pinned_vertices_[1] )
                 {
                     slot_of_vertex_[v] = 1;
+                    pinned_coordinates_[1] = projection;
                 }
                 else
                 {
@@ -303,7 +395,7 @@ namespace ostrel
 
         std::array< LSCMCoefficient, 3 > LSCM::triangle_coefficients( index_t triangle ) const
         {
-            const auto values = coefficients( surface_.triangle( triangle ) );
+            const auto values = coefficients( placement_.local_triangle( surface_, triangle ) );
             std::array< LSCMCoefficient, 3 > result;
             for( local_index_t k = 0; k < 3; k++ )
             {
@@ -344,7 +436,7 @@ namespace ostrel
             auto* triplets = &free_triplets_;
             if( vertex == pinned_vertices_[0] || vertex == pinned_vertices_[1] )
             {
-                const auto& position = coordinates_->value( vertex );
+                const auto& position = pinned_coordinates_[slot];
                 right_hand_side_[2 * static_cast< Eigen::Index >( slot )] = position.value( 0 );
                 right_hand_side_[2 * static_cast< Eigen::Index >( slot ) + 1] = position.value( 1 );
                 triplets = &pinned_triplets_;

@@ -11,6 +11,7 @@
 
 #include "lumivar/basic/attribute.h"
 #include "lumivar/basic/common.h"
+#include "lumivar/geometry/basic_objects.h"
 #include "lumivar/geometry/point.h"
 #include "lumivar/geometry/vector.h"
 #include "lumivar/mesh/mesh_element.h"
@@ -28,6 +29,22 @@ namespace ostrel
             double imaginary;
         };
 
+        // Where the map is computed: positions relative to the centre of the triangles'
+        // bounding box, divided by 2^exponent, a power of two above its largest extent. The
+        // system then holds the same numbers wherever the surface lies and whatever its size
+        // (dividing by a power of two is exact), and the solver's relative stop measures the
+        // map rather than its distance from the origin.
+        struct LSCMPlacement
+        {
+            Point3D centre;
+            int exponent{ 0 };
+
+            Point3D local_point( const Point3D& point ) const;
+
+            Triangle3D local_triangle(
+                const TriangulatedSurface< 3 >& surface, index_t triangle ) const;
+        };
+
         // One least-squares conformal map, built for one call. Unknowns are the (u, v) of
         // the free vertices; triangle t gives rows 2t (real part) and 2t + 1 (imaginary part)
         // of |sum_k W_k (u_k + i v_k)|^2, which vanishes when the triangle is mapped by a
@@ -43,12 +60,14 @@ namespace ostrel
 
             void solve();
 
-            // Unit direction u in the mean plane and w = normal x u.
+            // Unit direction u in the mean plane and w = normal x u. The mean normal sums the
+            // unit normals of the triangles that have one.
             std::array< Vector3D, 2 > compute_plane_directions() const;
 
             // Pins the two extremes of the longer extent, creates the attribute if needed,
             // writes every vertex's projection on the mean plane into it and numbers the free
-            // vertices, whose projections become the first guess.
+            // vertices, whose local projections become the first guess (0 for a vertex of no
+            // triangle, which is not part of the system).
             void pin_vertices();
 
             // W_0, W_1, W_2 of the triangle, with their polygon vertices, in local order.
@@ -69,6 +88,9 @@ namespace ostrel
             }
 
         private:
+            // Plane coordinates in the surface's units from local ones.
+            Point2D written( const Point2D& local ) const;
+
             void add_vertex_coefficient( const LSCMCoefficient& coefficient );
 
             // Entries of one complex coefficient (re, im) times (u + i v) of pair m, in the
@@ -81,10 +103,17 @@ namespace ostrel
 
         private:
             const TriangulatedSurface< 3 >& surface_;
+            // Vertices of at least one triangle.
+            absl::FixedArray< bool > used_;
+            LSCMPlacement placement_;
+            // The plane coordinates of the placement's centre, added to local ones when written.
+            Point2D centre_projection_;
             std::string attribute_name_;
             // Created by pin_vertices when the surface had no attribute of the name.
             std::shared_ptr< VariableAttribute< Point2D > > coordinates_;
             std::array< index_t, 2 > pinned_vertices_;
+            // Local plane coordinates of the first and second pinned vertex.
+            std::array< Point2D, 2 > pinned_coordinates_;
             Eigen::SparseMatrix< double > free_matrix_;
             std::vector< Eigen::Triplet< double > > free_triplets_;
             Eigen::SparseMatrix< double > pinned_matrix_;

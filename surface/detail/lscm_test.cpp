@@ -1,13 +1,20 @@
 #include "surface/detail/lscm.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include <Eigen/Dense>
 #include <gtest/gtest.h>
 
 #include "lumivar/testing/surface_fixtures.h"
 #include "surface/fenric_surface.h"
+#include "surface/lscm_parameterization.h"
 
 namespace
 {
@@ -210,6 +217,179 @@ namespace
                     EXPECT_GT( conformal_energy( *surface, solved, moved ), energy )
                         << "vertex " << v << ", coordinate " << int{ c } << ", step " << step;
                 }
+            }
+        }
+    }
+    // A height field over [0, 3] x [0, 2] triangulated as create_triangulated_patch does,
+    // moved by the offset.
+    std::unique_ptr< ostrel::TriangulatedSurface3D > wavy_patch( const ostrel::Vector3D& offset )
+    {
+        constexpr index_t nb_x{ 12 };
+        constexpr index_t nb_y{ 8 };
+        std::vector< Point3D > points;
+        for( index_t j = 0; j <= nb_y; j++ )
+        {
+            for( index_t i = 0; i <= nb_x; i++ )
+            {
+                const auto x = 0.25 * i;
+                const auto y = 0.25 * j;
+                points.push_back(
+                    Point3D{ { x, y, 0.3 * std::sin( 2 * x ) * std::cos( 3 * y ) } } + offset );
+            }
+        }
+        std::vector< std::array< index_t, 3 > > triangles;
+        const auto vertex = [&]( index_t i, index_t j ) {
+            return j * ( nb_x + 1 ) + i;
+        };
+        for( index_t j = 0; j < nb_y; j++ )
+        {
+            for( index_t i = 0; i < nb_x; i++ )
+            {
+                triangles.push_back(
+                    { vertex( i, j ), vertex( i + 1, j ), vertex( i + 1, j + 1 ) } );
+                triangles.push_back(
+                    { vertex( i, j ), vertex( i + 1, j + 1 ), vertex( i, j + 1 ) } );
+            }
+        }
+        return create_triangulated_surface( points, triangles );
+    }
+
+    using LongMatrix = Eigen::Matrix< long double, Eigen::Dynamic, Eigen::Dynamic >;
+    using LongVector = Eigen::Matrix< long double, Eigen::Dynamic, 1 >;
+
+    // The map minimising the conformal energy of the surface with the two pinned vertices
+    // at (0, 0) and (1, 0), by a dense QR in long double: the direct solution of the
+    // least-squares system, whose minimiser with these pins anywhere else is carried by a
+    // similarity.
+    std::vector< std::complex< long double > > direct_map(
+        const ostrel::TriangulatedSurface3D& surface, const std::array< index_t, 2 >& pins )
+    {
+        const ostrel::detail::LSCM lscm{ surface, "direct" };
+        std::vector< index_t > column_pair( surface.nb_vertices() );
+        index_t nb_free{ 0 };
+        for( index_t v = 0; v < surface.nb_vertices(); v++ )
+        {
+            if( v != pins[0] && v != pins[1] )
+            {
+                column_pair[v] = nb_free++;
+            }
+        }
+        LongMatrix matrix = LongMatrix::Zero( 2 * surface.nb_polygons(), 2 * nb_free );
+        LongVector rhs = LongVector::Zero( 2 * surface.nb_polygons() );
+        for( index_t t = 0; t < surface.nb_polygons(); t++ )
+        {
+            for( const auto& coefficient : lscm.triangle_coefficients( t ) )
+            {
+                const std::complex< long double > w{ coefficient.real, coefficient.imaginary };
+                const auto v = surface.polygon_vertex( coefficient.polygon_vertex );
+                if( v == pins[0] )
+                {
+                    continue;
+                }
+                if( v == pins[1] )
+                {
+                    // W (1 + 0 i) of the second pin moves to the right-hand side.
+                    rhs( 2 * t ) -= w.real();
+                    rhs( 2 * t + 1 ) -= w.imag();
+                    continue;
+                }
+                const auto column = 2 * column_pair[v];
+                matrix( 2 * t, column ) += w.real();
+                matrix( 2 * t, column + 1 ) -= w.imag();
+                matrix( 2 * t + 1, column ) += w.imag();
+                matrix( 2 * t + 1, column + 1 ) += w.real();
+            }
+        }
+        const LongVector solution = matrix.colPivHouseholderQr().solve( rhs );
+        std::vector< std::complex< long double > > result( surface.nb_vertices() );
+        result[pins[1]] = 1;
+        for( index_t v = 0; v < surface.nb_vertices(); v++ )
+        {
+            if( v != pins[0] && v != pins[1] )
+            {
+                result[v] = { solution( 2 * column_pair[v] ), solution( 2 * column_pair[v] + 1 ) };
+            }
+        }
+        return result;
+    }
+
+    // The largest distance between the map and the reference carried onto it by the
+    // least-squares similarity z -> a z + b, in units of the reference's extent.
+    double distance_to_similar_map( const std::vector< std::complex< long double > >& reference,
+        const std::vector< ostrel::Point2D >& map )
+    {
+        const auto n = static_cast< long double >( map.size() );
+        std::complex< long double > reference_mean;
+        std::complex< long double > map_mean;
+        for( std::size_t v = 0; v < map.size(); v++ )
+        {
+            reference_mean += reference[v] / n;
+            map_mean += std::complex< long double >( map[v].value( 0 ), map[v].value( 1 ) ) / n;
+        }
+        std::complex< long double > cross;
+        long double norm{ 0 };
+        long double extent{ 0 };
+        for( std::size_t v = 0; v < map.size(); v++ )
+        {
+            const auto r = reference[v] - reference_mean;
+            const auto m =
+                std::complex< long double >( map[v].value( 0 ), map[v].value( 1 ) ) - map_mean;
+            cross += std::conj( r ) * m;
+            norm += std::norm( r );
+            extent = std::max( extent, std::abs( r ) );
+        }
+        const auto a = cross / norm;
+        long double largest{ 0 };
+        for( std::size_t v = 0; v < map.size(); v++ )
+        {
+            const auto m =
+                std::complex< long double >( map[v].value( 0 ), map[v].value( 1 ) ) - map_mean;
+            largest = std::max( largest, std::abs( a * ( reference[v] - reference_mean ) - m ) );
+        }
+        return static_cast< double >( largest / std::abs( a ) / ( 2 * extent ) );
+    }
+
+    TEST_F( LSCM, TheMapIsTheDirectSolutionWhereverTheSurfaceLies )
+    {
+        // Moved along a direction that no axis favours: the written coordinates carry the
+        // rounding of positions at the offset, about 1e-16 of it.
+        const ostrel::Vector3D direction{ { 0.6, -0.48, 0.64 } };
+        ostrel::fixtures::SphereCapOptions cap;
+        cap.cap_angle = 1.2;
+        cap.nb_rings = 8;
+        cap.nb_sectors = 20;
+        const std::vector< std::pair< const char*,
+            std::function< std::unique_ptr< ostrel::TriangulatedSurface3D >(
+                const ostrel::Vector3D& ) > > >
+            surfaces{ { "sphere cap of radius 1",
+                          [&cap]( const ostrel::Vector3D& offset ) {
+                              auto options = cap;
+                              options.center = Point3D{ offset };
+                              return ostrel::fixtures::create_sphere_cap( options );
+                          } },
+                { "wavy patch", wavy_patch } };
+        for( const auto& surface : surfaces )
+        {
+            SCOPED_TRACE( surface.first );
+            const auto at_origin = surface.second( ostrel::Vector3D{} );
+            for( const auto offset : { 0., 1e4, 1e6, 1e8 } )
+            {
+                SCOPED_TRACE( offset );
+                const auto moved = surface.second( direction * offset );
+                ostrel::detail::LSCM lscm{ *moved, "uv" };
+                lscm.solve();
+                const auto uv =
+                    moved->vertex_attribute_manager().find_attribute< ostrel::Point2D >( "uv" );
+                std::vector< ostrel::Point2D > map;
+                for( index_t v = 0; v < moved->nb_vertices(); v++ )
+                {
+                    map.push_back( uv->value( v ) );
+                }
+                // Pins among vertices whose projections tie may differ with the rounding of
+                // the moved positions: the reference takes the same pins, on the surface at
+                // the origin.
+                const auto reference = direct_map( *at_origin, lscm.pinned_vertices() );
+                EXPECT_LT( distance_to_similar_map( reference, map ), 1e-9 + 2e-14 * offset );
             }
         }
     }
