@@ -1,14 +1,13 @@
 // How close a reported success of the scalar-function computers is to the least-squares
-// solution, with weights of very different sizes and values far from 1: the largest
-// difference over the grid between the computed function and a direct solve of the same
-// system (sparse QR in long double), relative to the direct solution's range (error, or -1
-// when the computer refused the solve), whether the computer reported success (succeeded),
-// and its iterations (look-ahead included) and time. Scattered samples of
-// sin 2x + sin 3y (+ sin 4z) on a 64 x 64 grid of the unit square and a 24^3 grid of the unit
-// cube.
+// solution, with weights of very different sizes and values far from 1: whether the
+// computer reported success (succeeded), its iterations (look-ahead included) and time, and
+// for a success the largest difference over the grid between the computed function and the
+// solution of the same system in long double (see reference_solution), relative to the
+// latter's range (error). 300 scattered samples of sin 2x + sin 3y (+ sin 4z) on a 64 x 64
+// grid of the unit square and a 24^3 grid of the unit cube.
 //
 // Run: OMP_NUM_THREADS=1 OMP_WAIT_POLICY=passive build/bin/scalar_function_accuracy_bench
-// (the direct solves of the 3D cases take minutes; --benchmark_filter=2D runs the square).
+// (the references take minutes each; --benchmark_filter selects cases).
 
 #include <array>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <Eigen/IterativeLinearSolvers>
 #include <Eigen/OrderingMethods>
 #include <Eigen/SparseCore>
 #include <Eigen/SparseQR>
@@ -51,16 +51,48 @@ namespace
         double value_scale;
     };
 
-    Eigen::VectorXd direct_solution(
-        const Eigen::SparseMatrix< double >& matrix, const Eigen::VectorXd& rhs )
+    // The least-squares solution of the system in long double: a sparse QR for the square's
+    // grid; for the cube's, whose QR fills in beyond reach, the least-squares conjugate
+    // gradient in long double from zero, run until going on moves no value by more than
+    // 1e-12 of the range (empty when that is not reached).
+    Eigen::VectorXd reference_solution( const Eigen::SparseMatrix< double >& matrix,
+        const Eigen::VectorXd& rhs,
+        index_t dimension )
     {
         using LongMatrix = Eigen::SparseMatrix< long double >;
+        using LongVector = Eigen::Matrix< long double, Eigen::Dynamic, 1 >;
         LongMatrix long_matrix = matrix.cast< long double >();
         long_matrix.makeCompressed();
-        const Eigen::SparseQR< LongMatrix, Eigen::COLAMDOrdering< int > > qr{ long_matrix };
-        const Eigen::Matrix< long double, Eigen::Dynamic, 1 > solution =
-            qr.solve( rhs.cast< long double >() );
-        return solution.cast< double >();
+        const LongVector long_rhs = rhs.cast< long double >();
+        if( dimension == 2 )
+        {
+            const Eigen::SparseQR< LongMatrix, Eigen::COLAMDOrdering< int > > qr{ long_matrix };
+            const LongVector solution = qr.solve( long_rhs );
+            return solution.cast< double >();
+        }
+        Eigen::LeastSquaresConjugateGradient< LongMatrix > solver{ long_matrix };
+        const long double rhs_gradient = ( long_matrix.transpose() * long_rhs ).norm();
+        LongVector solution = LongVector::Zero( matrix.cols() );
+        for( int round = 0; round < 1000; round++ )
+        {
+            const LongVector residual = long_rhs - long_matrix * solution;
+            const long double gradient = ( long_matrix.transpose() * residual ).norm();
+            solver.setTolerance( gradient / rhs_gradient / 100 );
+            solver.setMaxIterations( 100 * matrix.cols() );
+            const LongVector next = solver.solveWithGuess( long_rhs, solution );
+            const long double change = ( next - solution ).template lpNorm< Eigen::Infinity >()
+                / ( next.maxCoeff() - next.minCoeff() );
+            if( !std::isfinite( change ) )
+            {
+                break;
+            }
+            solution = next;
+            if( change < 1e-12L )
+            {
+                return solution.cast< double >();
+            }
+        }
+        return {};
     }
 
     template < index_t dimension >
@@ -92,13 +124,9 @@ namespace
         }
         const auto computer =
             ostrel::detail::create_fdm_system< dimension >( test.type, *grid, constraints );
-        computer->assemble();
-        const auto reference = direct_solution( computer->matrix(), computer->rhs() );
-        const auto range = reference.maxCoeff() - reference.minCoeff();
-
+        // One run: the computer starts from zero, as a new computer does.
         bool succeeded{ false };
         double seconds{ 0 };
-        // One run: the computer starts from zero, as a new computer does.
         for( auto _ : state )
         {
             const auto start = std::chrono::steady_clock::now();
@@ -112,13 +140,25 @@ namespace
                 state.SetLabel( error.what() );
             }
             seconds =
-                std::chrono::duration< double >( std::chrono::steady_clock::now() - start ).count();
+                std::chrono::duration< double >( std::chrono::steady_clock::now() - start )
+                    .count();
         }
         state.counters["succeeded"] = succeeded;
-        state.counters["error"] =
-            succeeded ? ( computer->solution() - reference ).cwiseAbs().maxCoeff() / range : -1;
         state.counters["iterations"] = computer->nb_iterations();
         state.counters["seconds"] = seconds;
+        // How far a success is from the least-squares solution (-1 for a failure, -2 when
+        // the reference could not be computed).
+        double error{ -1 };
+        if( succeeded )
+        {
+            const auto reference =
+                reference_solution( computer->matrix(), computer->rhs(), dimension );
+            error = reference.size() == 0
+                ? -2
+                : ( computer->solution() - reference ).cwiseAbs().maxCoeff()
+                    / ( reference.maxCoeff() - reference.minCoeff() );
+        }
+        state.counters["error"] = error;
     }
 
     std::vector< Case > cases()

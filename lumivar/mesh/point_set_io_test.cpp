@@ -423,6 +423,12 @@ namespace
                 points + "CELL_DATA" + std::string( 40, '\x7F' ) + "\n",
                 "line 8: unexpected 'CELL_DATA"
                     + absl::StrJoin( std::vector< std::string >( 23, "\\x7F" ), "" ) + "...'" },
+            { "a coordinate too large for a double", header + "POINTS 1 double\n0 1e309 0\n",
+                "line 6: the number '1e309' for a point coordinate is out of the range of "
+                "double" },
+            { "an array value too small for a double", data + "v 1 2 double\n1\n-1e-400\n",
+                "line 12: the number '-1e-400' for a value of the array 'v' is out of the range "
+                "of double" },
             { "a decoded array name holding a NUL byte",
                 data + "a%00b 1 2 double\n1\n2\na%00b 1 2 double\n3\n4\n",
                 "line 13: the array 'a\\x00b' appears twice" },

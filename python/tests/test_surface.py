@@ -116,6 +116,10 @@ INF = float("inf")
     pytest.param([[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, -INF]], [[0, 1, 2]],
                  "[LSCM::solve] Vertex 3 has a coordinate that is not finite",
                  id="another vertex of no triangle infinite"),
+    pytest.param([[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 1e300, 0]], [[0, 1, 2]],
+                 "[LSCM::solve] Vertex 3 has a coordinate out of range, 1e+300: its square "
+                 "overflows",
+                 id="vertex of no triangle whose square overflows"),
     pytest.param([[0, 0, 0], [1, 0, 0], [2, 0, 0]], [[0, 1, 2]],
                  "[LSCM::solve] The surface's triangles define no plane: none of them has a "
                  "normal",

@@ -148,7 +148,7 @@ namespace ostrel
                     // against |A^T b|.
                     const Eigen::VectorXd residual = scaled_rhs - matrix * candidate;
                     const auto gradient = ( matrix.transpose() * residual ).norm();
-                    if( !( gradient > 0 ) )
+                    if( gradient == 0 )
                     {
                         break;
                     }

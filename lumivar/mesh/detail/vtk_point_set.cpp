@@ -372,6 +372,12 @@ namespace
             double value{ 0 };
             const auto end = token.data() + token.size();
             const auto result = std::from_chars( token.data(), end, value );
+            if( result.ec == std::errc::result_out_of_range && result.ptr == end )
+            {
+                // A number, but too large or too small in magnitude for a double.
+                fail( "the number ", quoted( token ), " for ", what,
+                    " is out of the range of double" );
+            }
             if( result.ec != std::errc{} || result.ptr != end )
             {
                 fail( "expected a number for ", what, ", got ", quoted( token ) );
