@@ -602,7 +602,9 @@ namespace
         detail::add_corners< 2 >( hash, brep.surfaces() );
         detail::add_corners< 1 >( hash, brep.lines() );
         ASSERT_GT( hexahedra.at( model.blocks[0] )->nb_polyhedra(), 0u );
-        // Output of the reference implementation on this case.
+        // Output of the reference implementation on this case. The project's targets are
+        // built with floating-point contraction off, so neither the compiler nor the
+        // instruction set it targets (-march) changes these bits.
         EXPECT_EQ( hash.value(), 0xccf6a2cfa5967c64ull );
     }
 
