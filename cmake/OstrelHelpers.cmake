@@ -56,6 +56,10 @@ function(ostrel_set_compile_options target)
   if(OSTREL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE
+      "SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/gcc_intrinsics_warnings.h")
+  endif()
   if(OSTREL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC's flow analysis gives false positives on instrumented code (inside absl, Eigen and
     # the standard algorithms); the uninstrumented build keeps these warnings.
