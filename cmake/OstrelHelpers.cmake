@@ -30,10 +30,10 @@ endif()
 # Warnings and floating-point semantics are set per target, never globally, so that
 # third-party code is not affected. Every target of the project goes through here.
 #
-# Contraction is off: whether a * b + c is rounded once (fused, as GCC does in C++ whatever
-# the -std, and Clang within an expression, on any target with FMA such as -march=native) or
-# twice must not change a result. Degenerate facets and box tests compare such results
-# exactly, and the extraction's output is pinned bit for bit.
+# Contraction is off: whether a * b + c is rounded once or twice must not change a result.
+# GCC fuses across expressions in C++ whatever the -std, and Clang within one, on any target
+# with FMA such as -march=native; Clang's constant folding fuses on every target. Degenerate
+# facets and box tests compare such results exactly.
 function(ostrel_set_compile_options target)
   if(MSVC)
     # /fp:precise contracts only with /fp:contract from Visual Studio 2022 on; older
@@ -56,6 +56,7 @@ function(ostrel_set_compile_options target)
   if(OSTREL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # GCC 12 reports its own AVX-512 intrinsics as uninitialised wherever they are inlined.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE
       "SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/gcc_intrinsics_warnings.h")
