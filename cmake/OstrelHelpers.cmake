@@ -17,9 +17,32 @@ if(OSTREL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Warnings are set per target, never globally, so that third-party code is not affected.
-function(ostrel_set_warnings target)
+# While the major version is 0, a minor version may break the interface: the shared libraries'
+# soname carries both numbers, and the package's version file accepts only the same minor.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(OSTREL_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  set(OSTREL_VERSION_COMPATIBILITY SameMinorVersion)
+else()
+  set(OSTREL_SOVERSION ${PROJECT_VERSION_MAJOR})
+  set(OSTREL_VERSION_COMPATIBILITY SameMajorVersion)
+endif()
+
+# Warnings and floating-point semantics are set per target, never globally, so that
+# third-party code is not affected. Every target of the project goes through here.
+#
+# Contraction is off: whether a * b + c is rounded once or twice must not change a result.
+# GCC fuses across expressions in C++ whatever the -std, and Clang within one, on any target
+# with FMA such as -march=native; Clang's constant folding fuses on every target. Degenerate
+# facets and box tests compare such results exactly.
+function(ostrel_set_compile_options target)
   if(MSVC)
+    # /fp:precise contracts only with /fp:contract from Visual Studio 2022 on; older
+    # versions may contract under /arch:AVX2, where only /fp:strict stops it.
+    if(MSVC_VERSION LESS 1930)
+      target_compile_options(${target} PRIVATE /fp:strict)
+    else()
+      target_compile_options(${target} PRIVATE /fp:precise)
+    endif()
     target_compile_options(${target} PRIVATE /W4)
     if(OSTREL_WERROR)
       target_compile_options(${target} PRIVATE /WX)
@@ -29,9 +52,14 @@ function(ostrel_set_warnings target)
   if(NOT OSTREL_GNU_LIKE)
     return()
   endif()
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  target_compile_options(${target} PRIVATE -ffp-contract=off -Wall -Wextra -Wpedantic)
   if(OSTREL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  # GCC 12 reports its own AVX-512 intrinsics as uninitialised wherever they are inlined.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE
+      "SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/gcc_intrinsics_warnings.h")
   endif()
   if(OSTREL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC's flow analysis gives false positives on instrumented code (inside absl, Eigen and
@@ -44,14 +72,16 @@ endfunction()
 # ostrel_add_library(<target>
 #   ALIAS <namespace::name>
 #   EXPORT_HEADER <header path from the repository root, e.g. lumivar/basic/lumivar_basic_export.h>
-#   EXPORT_MACRO <macro name, e.g. LUMIVAR_BASIC_API>
+#   EXPORT_MACRO <macro name ending with _API, e.g. LUMIVAR_BASIC_API>
 #   [INTERNAL <namespace::name>]
 #   HEADERS <public headers, from the current folder>
 #   SOURCES <files...> [PUBLIC <deps...>] [PRIVATE <deps...>])
 #
 # A shared library with hidden default visibility, a generated export header (included from
-# the repository root like every other header), its own warnings, and its public headers
-# installed with it. Only what the export macro marks is exported.
+# the repository root like every other header), its own compile options, and its public
+# headers installed with it. Only what the export macro marks is exported. The header also
+# defines the export macro's name with _NO_EXPORT in place of _API: classes nested in an
+# exported class share its visibility unless they are declared with it.
 #
 # With INTERNAL, the sources are compiled once into an object library of that alias, which
 # the shared library is made of and which tests and measurements link to reach what the
@@ -62,6 +92,10 @@ function(ostrel_add_library target)
     message(FATAL_ERROR "ostrel_add_library(${target}): ALIAS, EXPORT_HEADER, EXPORT_MACRO, HEADERS and SOURCES are required")
   endif()
   string(MAKE_C_IDENTIFIER "${target}" base_name)
+  if(NOT ARG_EXPORT_MACRO MATCHES "_API$")
+    message(FATAL_ERROR "ostrel_add_library(${target}): EXPORT_MACRO must end with _API")
+  endif()
+  string(REGEX REPLACE "_API$" "_NO_EXPORT" no_export_macro "${ARG_EXPORT_MACRO}")
   set(include_directories
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}>)
@@ -79,7 +113,7 @@ function(ostrel_add_library target)
       POSITION_INDEPENDENT_CODE ON
       CXX_VISIBILITY_PRESET hidden
       VISIBILITY_INLINES_HIDDEN ON)
-    ostrel_set_warnings(${objects})
+    ostrel_set_compile_options(${objects})
     add_library(${target} SHARED $<TARGET_OBJECTS:${objects}>)
   else()
     add_library(${target} SHARED ${ARG_SOURCES})
@@ -89,6 +123,7 @@ function(ostrel_add_library target)
   generate_export_header(${target}
     BASE_NAME ${base_name}
     EXPORT_MACRO_NAME ${ARG_EXPORT_MACRO}
+    NO_EXPORT_MACRO_NAME ${no_export_macro}
     EXPORT_FILE_NAME ${PROJECT_BINARY_DIR}/${ARG_EXPORT_HEADER})
   target_include_directories(${target} PUBLIC ${include_directories})
   target_sources(${target}
@@ -107,10 +142,10 @@ function(ostrel_add_library target)
   set_target_properties(${target} PROPERTIES
     EXPORT_NAME ${export_name}
     VERSION ${PROJECT_VERSION}
-    SOVERSION ${PROJECT_VERSION_MAJOR}
+    SOVERSION ${OSTREL_SOVERSION}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  ostrel_set_warnings(${target})
+  ostrel_set_compile_options(${target})
 endfunction()
 
 # ostrel_add_test(<name> SOURCES <files...> DEPS <targets...>)
@@ -123,7 +158,7 @@ function(ostrel_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  ostrel_set_warnings(${name})
+  ostrel_set_compile_options(${name})
   add_test(NAME ${name} COMMAND ${name})
   # Idle OpenMP threads sleep instead of spinning, so that tests running side by side do not
   # starve each other.
@@ -135,7 +170,7 @@ function(ostrel_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
-  ostrel_set_warnings(${name})
+  ostrel_set_compile_options(${name})
 endfunction()
 
 # The Python modules are built into one folder, so that tests and scripts import them all
@@ -156,7 +191,7 @@ function(ostrel_add_python_module target)
   set_target_properties(${target} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${OSTREL_PYTHON_MODULE_DIR}
     INSTALL_RPATH "$ORIGIN/${to_libraries}")
-  ostrel_set_warnings(${target})
+  ostrel_set_compile_options(${target})
   install(TARGETS ${target} LIBRARY DESTINATION ${OSTREL_INSTALL_PYTHONDIR} COMPONENT python)
 endfunction()
 
@@ -173,14 +208,24 @@ function(ostrel_add_python_test name folder)
     COMMAND ${Python_EXECUTABLE} -m pytest -q -p no:cacheprovider ${folder})
   set(environment "PYTHONPATH=${OSTREL_PYTHON_MODULE_DIR}" "PYTHONDONTWRITEBYTECODE=1")
   if(OSTREL_SANITIZE)
-    foreach(runtime asan ubsan)
+    # GCC's run-times are libasan and libubsan; Clang's shared AddressSanitizer run-time
+    # holds its UndefinedBehaviorSanitizer too.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      set(runtimes clang_rt.asan-${CMAKE_SYSTEM_PROCESSOR})
+    else()
+      set(runtimes asan ubsan)
+    endif()
+    set(preload)
+    foreach(runtime IN LISTS runtimes)
       execute_process(
         COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=lib${runtime}.so
-        OUTPUT_VARIABLE ${runtime}_library
+        OUTPUT_VARIABLE runtime_library
         OUTPUT_STRIP_TRAILING_WHITESPACE)
+      list(APPEND preload ${runtime_library})
     endforeach()
+    list(JOIN preload ":" preload)
     list(APPEND environment
-      "LD_PRELOAD=${asan_library}:${ubsan_library}"
+      "LD_PRELOAD=${preload}"
       "ASAN_OPTIONS=detect_leaks=0"
       "PYTHONMALLOC=malloc")
   endif()

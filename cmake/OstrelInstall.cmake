@@ -2,7 +2,7 @@
 # the generated export headers, and the CMake package OstrelFenric, which a host project finds
 # with find_package(OstrelFenric CONFIG REQUIRED) to link Ostrel::frame_field,
 # Ostrel::scalar_function and Ostrel::surface. The Python modules install themselves
-# (ostrel_add_python_module).
+# (ostrel_add_python_module). COMPONENTS may name any of the three libraries.
 include(CMakePackageConfigHelpers)
 
 # Headers go to a folder of their own, included as in this tree ("frame_field/frame_field.h").
@@ -43,13 +43,20 @@ install(EXPORT OstrelTargets
   NAMESPACE Ostrel::
   DESTINATION ${OSTREL_INSTALL_CMAKEDIR})
 
+# Abseil's version file accepts only its own version (and its inline namespace is in the
+# libraries' signatures): the host gets the one the libraries were built against.
+if(absl_VERSION)
+  set(OSTREL_ABSL_REQUEST "${absl_VERSION} EXACT")
+else()
+  set(OSTREL_ABSL_REQUEST "")
+endif()
 configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/OstrelFenricConfig.cmake.in
   ${PROJECT_BINARY_DIR}/OstrelFenricConfig.cmake
   INSTALL_DESTINATION ${OSTREL_INSTALL_CMAKEDIR})
 write_basic_package_version_file(
   ${PROJECT_BINARY_DIR}/OstrelFenricConfigVersion.cmake
-  COMPATIBILITY SameMinorVersion)
+  COMPATIBILITY ${OSTREL_VERSION_COMPATIBILITY})
 install(FILES
   ${PROJECT_BINARY_DIR}/OstrelFenricConfig.cmake
   ${PROJECT_BINARY_DIR}/OstrelFenricConfigVersion.cmake

@@ -35,7 +35,7 @@ namespace ostrel
         std::unique_ptr< EdgedCurve3D > compute_lines();
 
     private:
-        class Impl;
+        class OSTREL_FRAME_FIELD_NO_EXPORT Impl;
         std::unique_ptr< Impl > impl_;
     };
 } // namespace ostrel

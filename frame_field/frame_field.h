@@ -56,7 +56,7 @@ namespace ostrel
         void set_frame( index_t vertex, Frame3D frame );
 
     private:
-        class Impl;
+        class OSTREL_FRAME_FIELD_NO_EXPORT Impl;
         std::unique_ptr< Impl > impl_;
     };
 } // namespace ostrel

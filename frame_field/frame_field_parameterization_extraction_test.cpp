@@ -578,8 +578,18 @@ namespace
     // differ, so the searches unfold tetrahedra, triangles and edges) and a grid that does
     // not follow the cells: the four extractions, and the corner parameters the searches
     // leave, are bit for bit those of the reference implementation.
-    TEST( FrameFieldParameterizationExtraction, GivesTheReferenceOutputBitForBit )
+    //
+    // Pinned for x86-64 builds without AVX or FMA (no -march, GCC or Clang), and skipped
+    // for the others. The extraction's own arithmetic does not depend on the instruction set
+    // (contraction is off), but the parameters it starts from do: the parameterization's
+    // least-squares solve runs Eigen's vectorised products and reductions, which add in
+    // another order with wider vectors and fuse with FMA, and it stops at a tolerance, so
+    // another instruction set gives other parameters and other points.
+    TEST( FrameFieldParameterizationExtraction, GivesTheReferenceOutputBitForBitOnX86_64Baseline )
     {
+#if !defined( __x86_64__ ) || defined( __AVX__ ) || defined( __FMA__ )
+        GTEST_SKIP() << "the pinned output is that of x86-64 builds without AVX or FMA";
+#endif
         const auto turn = RigidTransform::rotation_about_axis(
             Vector3D{ { 1, 2, 3 } }, 0.7, Vector3D{ { 3, -1, 2 } } );
         auto model = fixtures::parameterization_box( { { 4, 4, 4 } }, 0.25, turn, true );

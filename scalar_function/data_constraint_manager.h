@@ -65,7 +65,7 @@ namespace ostrel
         void save_value_constraint_manager( absl::string_view filename ) const;
 
     private:
-        class Impl;
+        class OSTREL_SCALAR_FUNCTION_NO_EXPORT Impl;
         std::unique_ptr< Impl > impl_;
     };
     using DataConstraintManager2D = DataConstraintManager< 2 >;

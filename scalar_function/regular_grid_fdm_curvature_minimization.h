@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scalar_function/ostrel_fenric_scalar_function_export.h"
 #include "scalar_function/regular_grid_fdm_computer.h"
 #include "scalar_function/regular_grid_scalar_function_computer_type.h"
 
@@ -14,7 +15,7 @@ namespace ostrel
               RegularGridScalarFunctionComputerType::curvature >
     {
     public:
-        class Impl;
+        class OSTREL_SCALAR_FUNCTION_NO_EXPORT Impl;
 
         using RegularGridFDMCurvatureMinimization::RegularGridFDMComputer::RegularGridFDMComputer;
     };
@@ -26,7 +27,7 @@ namespace ostrel
               RegularGridScalarFunctionComputerType::boundary_free_curvature >
     {
     public:
-        class Impl;
+        class OSTREL_SCALAR_FUNCTION_NO_EXPORT Impl;
 
         using RegularGridFDMBoundaryFreeCurvatureMinimization::RegularGridFDMComputer::
             RegularGridFDMComputer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scalar_function/ostrel_fenric_scalar_function_export.h"
 #include "scalar_function/regular_grid_fdm_computer.h"
 #include "scalar_function/regular_grid_scalar_function_computer_type.h"
 
@@ -13,7 +14,7 @@ namespace ostrel
         : public RegularGridFDMComputer< dimension, RegularGridScalarFunctionComputerType::hessian >
     {
     public:
-        class Impl;
+        class OSTREL_SCALAR_FUNCTION_NO_EXPORT Impl;
 
         using RegularGridFDMHessianMinimization::RegularGridFDMComputer::RegularGridFDMComputer;
     };
@@ -25,7 +26,7 @@ namespace ostrel
               RegularGridScalarFunctionComputerType::boundary_free_hessian >
     {
     public:
-        class Impl;
+        class OSTREL_SCALAR_FUNCTION_NO_EXPORT Impl;
 
         using RegularGridFDMBoundaryFreeHessianMinimization::RegularGridFDMComputer::
             RegularGridFDMComputer;

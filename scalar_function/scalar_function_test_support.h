@@ -109,9 +109,11 @@ namespace ostrel
             return constraints;
         }
 
+        // The counts by value: GCC 12 at -O3 takes a braced argument bound to a reference
+        // here for a dangling pointer.
         template < index_t dimension >
         std::unique_ptr< RegularGrid< dimension > > unit_grid(
-            const std::array< index_t, dimension >& nb_vertices )
+            std::array< index_t, dimension > nb_vertices )
         {
             std::array< double, dimension > lengths;
             lengths.fill( 1. );

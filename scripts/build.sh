@@ -6,7 +6,9 @@
 #   scripts/build.sh demo    install what is missing, build, run the demo
 #
 # Environment: BUILD_DIR (default: build), BUILD_TYPE (default: RelWithDebInfo),
-# CMAKE_ARGS (extra configure arguments), JOBS (default: the number of cores).
+# CMAKE_ARGS (extra configure arguments), JOBS (default: the number of cores), CXX (the
+# compiler of a new build folder; with clang++, Clang, its OpenMP and its sanitizer run-times
+# are installed too).
 set -euo pipefail
 
 mode=${1:-}
@@ -26,6 +28,13 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   pybind11-dev python3 python3-dev python3-pytest
 )
+compiler=${CXX:-c++}
+if [[ "${CMAKE_ARGS:-}" =~ CMAKE_CXX_COMPILER=([^[:space:]]+) ]]; then
+  compiler=${BASH_REMATCH[1]}
+fi
+if [[ "$(basename "$compiler")" == clang* ]]; then
+  packages+=(clang libomp-dev libclang-rt-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

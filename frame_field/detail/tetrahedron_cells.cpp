@@ -165,9 +165,11 @@ namespace ostrel
         // The box's first test separates a triangle whose vertices all lie below the box,
         // or all above it, on one axis. A vertex inside the box projects, on every axis the
         // box tests, between the box's bounds, sums of the same rounded products taken in
-        // the same order (each product rounded by itself); so no axis separates, provided
-        // nothing overflows (bounded coordinates, which also rules out a value that is not a
-        // number, neither below nor above).
+        // the same order; so no axis separates, provided nothing overflows (bounded
+        // coordinates, which also rules out a value that is not a number, neither below nor
+        // above). Each product is rounded by itself only because the project's targets are
+        // built with floating-point contraction off: a product fused into a sum (FMA) on one
+        // side of a comparison and not on the other breaks the argument.
         bool BoxFacetTest::meets( const std::array< local_index_t, 3 >& triangle ) const
         {
             const auto& sides0 = sides_[triangle[0]];

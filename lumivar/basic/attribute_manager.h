@@ -9,6 +9,7 @@
 
 #include "lumivar/basic/attribute.h"
 #include "lumivar/basic/common.h"
+#include "lumivar/basic/lumivar_basic_export.h"
 #include "lumivar/basic/lumivar_exception.h"
 
 namespace ostrel
@@ -109,7 +110,7 @@ namespace ostrel
         void check_element( index_t element ) const;
 
     private:
-        class Impl;
+        class LUMIVAR_BASIC_NO_EXPORT Impl;
         std::unique_ptr< Impl > impl_;
     };
 } // namespace ostrel

@@ -7,6 +7,7 @@
 #include <absl/strings/string_view.h>
 
 #include "lumivar/basic/common.h"
+#include "lumivar/basic/lumivar_basic_export.h"
 
 namespace ostrel
 {
@@ -49,7 +50,7 @@ namespace ostrel
             void clear();
 
         private:
-            class Impl;
+            class LUMIVAR_BASIC_NO_EXPORT Impl;
             std::shared_ptr< Impl > impl_;
         };
 

@@ -35,7 +35,7 @@ namespace ostrel
         index_t closest_neighbor( const Point< dimension >& point ) const;
 
     private:
-        class Impl;
+        class LUMIVAR_GEOMETRY_NO_EXPORT Impl;
         std::unique_ptr< Impl > impl_;
     };
 

@@ -9,8 +9,10 @@
 
 namespace ostrel
 {
+    // Exported as where it is defined: Clang takes a specialization's visibility from the
+    // declarations seen when it is first named (a friend declaration names it early).
     template < index_t dimension >
-    class CoordinateReferenceSystemManagersBuilder;
+    class LUMIVAR_MESH_API CoordinateReferenceSystemManagersBuilder;
 
     // The positions of a mesh's vertices. They are kept as the vertex attribute "points", so
     // that they follow every creation, deletion, permutation and interpolation of vertices.

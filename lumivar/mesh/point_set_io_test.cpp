@@ -17,7 +17,6 @@
 
 #include "lumivar/basic/filename.h"
 #include "lumivar/basic/lumivar_exception.h"
-#include "lumivar/mesh/detail/vtk_point_set.h"
 #include "lumivar/mesh/lumivar_mesh.h"
 #include "lumivar/mesh/point_set_builder.h"
 #include "lumivar/mesh/point_set_input.h"
@@ -261,15 +260,34 @@ namespace
             { "100%", "100%25" }, { "tab\there", "tab%09here" },
             { std::string{ "nul\0x", 5 }, "nul%00x" }, { "", "%" },
             { "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9" } };
+        const TemporaryFile file{ "names.vtk" };
         for( const auto& test : cases )
         {
-            EXPECT_EQ( ostrel::detail::encode_vtk_name( test.name ), test.token );
-            EXPECT_EQ( ostrel::detail::decode_vtk_name( test.token ), test.name );
+            auto point_set = ostrel::PointSet3D::create();
+            ostrel::PointSetBuilder3D::create( *point_set )->create_point( ostrel::Point3D{} );
+            point_set->vertex_attribute_manager()
+                .find_or_create_attribute< ostrel::VariableAttribute, double >( test.name, 0. );
+            save( *point_set, file.path() );
+            EXPECT_TRUE( absl::StrContains( file.read(), "\n" + test.token + " 1 1 double\n" ) )
+                << test.token;
+            EXPECT_TRUE( ostrel::load_point_set< 3 >( file.path() )
+                             ->vertex_attribute_manager()
+                             .attribute_exists( test.name ) )
+                << test.token;
         }
-        EXPECT_EQ( ostrel::detail::decode_vtk_name( "a%2fb" ), "a/b" );
+        const auto with_array = []( absl::string_view token ) {
+            return absl::StrCat( "# vtk DataFile Version 3.0\ntitle\nASCII\nDATASET POLYDATA\n"
+                                 "POINTS 1 double\n0 0 0\nPOINT_DATA 1\nFIELD FieldData 1\n",
+                token, " 1 1 double\n0\n" );
+        };
+        file.write( with_array( "a%2fb" ) );
+        EXPECT_TRUE( ostrel::load_point_set< 3 >( file.path() )
+                         ->vertex_attribute_manager()
+                         .attribute_exists( "a/b" ) );
         for( const auto* malformed : { "%2", "a%", "%G0", "%%", "x%2" } )
         {
-            EXPECT_THROW( ostrel::detail::decode_vtk_name( malformed ), ostrel::LumivarException )
+            file.write( with_array( malformed ) );
+            EXPECT_THROW( ostrel::load_point_set< 3 >( file.path() ), ostrel::LumivarException )
                 << malformed;
         }
     }
@@ -432,6 +450,9 @@ namespace
             { "a decoded array name holding a NUL byte",
                 data + "a%00b 1 2 double\n1\n2\na%00b 1 2 double\n3\n4\n",
                 "line 13: the array 'a\\x00b' appears twice" },
+            { "a malformed array name holding a NUL byte",
+                data + std::string{ "a\0%", 3 } + " 1 2 double\n1\n2\n",
+                "line 10: malformed array name 'a\\x00%'" },
         };
         const TemporaryFile file{ "quoted.vtk" };
         for( const auto& test : cases )
@@ -448,15 +469,6 @@ namespace
                 EXPECT_EQ( error.what(),
                     absl::StrCat( "[load_point_set] ", file.path(), ", ", test.message ) );
             }
-        }
-        try
-        {
-            ostrel::detail::decode_vtk_name( std::string{ "a\0%", 3 } );
-            ADD_FAILURE() << "no exception";
-        }
-        catch( const ostrel::LumivarException& error )
-        {
-            EXPECT_STREQ( error.what(), "[decode_vtk_name] Malformed name 'a\\x00%'" );
         }
     }
 
@@ -488,12 +500,13 @@ namespace
         {
             EXPECT_TRUE( absl::StrContains( error.what(), unwritable ) ) << error.what();
         }
-        // A device that accepts the file but not its content.
+        // A device that accepts the file but not its content, reached through a name that
+        // chooses the VTK writer.
+        const TemporaryFile full{ "full.vtk" };
         if( access( "/dev/full", W_OK ) == 0 )
         {
-            ostrel::LumivarMesh::initialize();
-            const ostrel::detail::VTKPointSetOutput< 3 > writer{ "/dev/full" };
-            EXPECT_THROW( writer.write( *point_set ), ostrel::LumivarException );
+            ASSERT_EQ( symlink( "/dev/full", full.path().c_str() ), 0 ) << full.path();
+            EXPECT_THROW( save( *point_set, full.path() ), ostrel::LumivarException );
         }
     }
 } // namespace

@@ -14,10 +14,12 @@
 
 namespace ostrel
 {
+    // Exported as where it is defined: Clang takes a specialization's visibility from the
+    // declarations seen when it is first named (a friend declaration names it early).
     template < index_t dimension >
-    class SolidMesh;
+    class LUMIVAR_MESH_API SolidMesh;
     template < index_t dimension >
-    class SolidMeshBuilder;
+    class LUMIVAR_MESH_API SolidMeshBuilder;
 
     // The edges of a solid's polyhedra, each once, with their attributes. Made by
     // SolidMesh::enable_edges and kept valid by the solid's builders from then on.

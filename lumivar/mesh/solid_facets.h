@@ -14,10 +14,12 @@
 
 namespace ostrel
 {
+    // Exported as where it is defined: Clang takes a specialization's visibility from the
+    // declarations seen when it is first named (a friend declaration names it early).
     template < index_t dimension >
-    class SolidMesh;
+    class LUMIVAR_MESH_API SolidMesh;
     template < index_t dimension >
-    class SolidMeshBuilder;
+    class LUMIVAR_MESH_API SolidMeshBuilder;
 
     // The facets of a solid's polyhedra, each once (a facet shared by two polyhedra is one
     // facet), with their attributes. Made by SolidMesh::enable_facets and kept valid by the

@@ -10,13 +10,16 @@
 #include "lumivar/geometry/vector.h"
 #include "lumivar/mesh/coordinate_reference_system.h"
 #include "lumivar/mesh/detail/vertex_incidence.h"
+#include "lumivar/mesh/lumivar_mesh_export.h"
 #include "lumivar/mesh/mesh_element.h"
 #include "lumivar/mesh/vertex_set.h"
 
 namespace ostrel
 {
+    // Exported as where it is defined: Clang takes a specialization's visibility from the
+    // declarations seen when it is first named (a friend declaration names it early).
     template < index_t dimension >
-    class SurfaceMeshBuilder;
+    class LUMIVAR_MESH_API SurfaceMeshBuilder;
 
     // Polygons over vertices of dimension D (2 or 3).
     //

@@ -86,7 +86,7 @@ namespace ostrel
         ComponentRange< Line3D > internal_lines( const Surface3D& surface ) const;
 
     public:
-        class Impl;
+        class LUMIVAR_MODEL_NO_EXPORT Impl;
 
     private:
         std::unique_ptr< Impl > impl_;

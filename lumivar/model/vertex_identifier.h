@@ -91,7 +91,7 @@ namespace ostrel
         void unset_unique_vertex( const ComponentMeshVertex& component_mesh_vertex );
 
     public:
-        class Impl;
+        class LUMIVAR_MODEL_NO_EXPORT Impl;
 
     private:
         std::unique_ptr< Impl > impl_;

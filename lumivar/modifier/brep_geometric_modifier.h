@@ -95,7 +95,7 @@ namespace ostrel
         CleanMappings clean();
 
     private:
-        class Impl;
+        class OSTREL_MODIFIER_MODEL_NO_EXPORT Impl;
         std::unique_ptr< Impl > impl_;
     };
 } // namespace ostrel

@@ -598,16 +598,6 @@ namespace ostrel
             return token;
         }
 
-        std::string decode_vtk_name( absl::string_view token )
-        {
-            auto name = try_decode_name( token );
-            if( !name )
-            {
-                throw LumivarException{ "[decode_vtk_name] Malformed name ", quoted( token ) };
-            }
-            return std::move( *name );
-        }
-
         template < index_t dimension >
         VTKPointSetOutput< dimension >::VTKPointSetOutput( absl::string_view filename )
             : PointSetOutput< dimension >( filename )
@@ -761,9 +751,7 @@ namespace ostrel
 
         template class VTKPointSetOutput< 2 >;
         template class VTKPointSetOutput< 3 >;
-        template LUMIVAR_MESH_API std::unique_ptr< PointSet< 2 > > load_vtk_point_set< 2 >(
-            absl::string_view );
-        template LUMIVAR_MESH_API std::unique_ptr< PointSet< 3 > > load_vtk_point_set< 3 >(
-            absl::string_view );
+        template std::unique_ptr< PointSet< 2 > > load_vtk_point_set< 2 >( absl::string_view );
+        template std::unique_ptr< PointSet< 3 > > load_vtk_point_set< 3 >( absl::string_view );
     } // namespace detail
 } // namespace ostrel

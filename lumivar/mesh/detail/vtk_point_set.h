@@ -51,7 +51,7 @@ namespace ostrel
         inline constexpr absl::string_view VTK_EXTENSION{ "vtk" };
 
         template < index_t dimension >
-        class LUMIVAR_MESH_API VTKPointSetOutput : public PointSetOutput< dimension >
+        class VTKPointSetOutput : public PointSetOutput< dimension >
         {
         public:
             explicit VTKPointSetOutput( absl::string_view filename );
@@ -61,15 +61,12 @@ namespace ostrel
         };
 
         template < index_t dimension >
-        LUMIVAR_MESH_API std::unique_ptr< PointSet< dimension > > load_vtk_point_set(
-            absl::string_view filename );
+        std::unique_ptr< PointSet< dimension > > load_vtk_point_set( absl::string_view filename );
 
         // Registers the VTK writers in the 2D and 3D point-set output factories.
-        LUMIVAR_MESH_API void register_vtk_point_set_outputs();
+        void register_vtk_point_set_outputs();
 
-        // The array name as one VTK token, and back. Decoding throws a LumivarException on a
-        // malformed escape.
-        LUMIVAR_MESH_API std::string encode_vtk_name( absl::string_view name );
-        LUMIVAR_MESH_API std::string decode_vtk_name( absl::string_view token );
+        // The array name as one VTK token.
+        std::string encode_vtk_name( absl::string_view name );
     } // namespace detail
 } // namespace ostrel
