@@ -164,14 +164,24 @@ namespace
         ostrel::fixtures::TriangulatedPatchOptions options;
         options.jitter = 0.1;
         auto patch = ostrel::fixtures::create_triangulated_patch( options );
-        ostrel::TriangulatedSurfaceBuilder3D::create( *patch )->create_point(
-            Point3D{ { 7, 3, 5 } } );
-        const auto unused = patch->nb_vertices() - 1;
+        ostrel::compute_LSCM_parameterization( *patch, "alone" );
+        const auto alone = uv_values( *patch, "alone" );
+        const auto builder = ostrel::TriangulatedSurfaceBuilder3D::create( *patch );
+        builder->create_point( Point3D{ { 7, 3, 5 } } );
+        // Far away, it takes no part in the mean plane, the pins or the map's placement.
+        builder->create_point( Point3D{ { -1e150, 3e150, 0 } } );
+        const auto unused = patch->nb_vertices() - 2;
 
         ostrel::compute_LSCM_parameterization( *patch, "uv" );
         const auto uv = uv_values( *patch, "uv" );
         EXPECT_NEAR( uv[unused].value( 0 ), 10 / std::sqrt( 2. ), 1e-12 );
         EXPECT_NEAR( uv[unused].value( 1 ), -4 / std::sqrt( 2. ), 1e-12 );
+        EXPECT_DOUBLE_EQ( uv[unused + 1].value( 0 ), 2e150 / std::sqrt( 2. ) );
+        EXPECT_DOUBLE_EQ( uv[unused + 1].value( 1 ), 4e150 / std::sqrt( 2. ) );
+        for( index_t v = 0; v < unused; v++ )
+        {
+            EXPECT_EQ( uv[v], alone[v] ) << "vertex " << v;
+        }
     }
 
     TEST_F( ComputeLSCMParameterization, AttributeIsReusedAndOverwritten )
