@@ -68,24 +68,20 @@ namespace
     void check_cell_lengths( const ostrel::RegularGrid< dimension >& grid )
     {
         auto representable = std::isnormal( grid.cell_size() );
+        ostrel::Point< dimension > lengths;
         for( ostrel::local_index_t d = 0; d < dimension; d++ )
         {
             const auto length = grid.cell_length_in_direction( d );
             representable = representable && std::isnormal( length * length );
+            lengths.set_value( d, length );
         }
         if( representable )
         {
             return;
         }
-        std::ostringstream lengths;
-        lengths.imbue( std::locale::classic() );
-        for( ostrel::local_index_t d = 0; d < dimension; d++ )
-        {
-            lengths << ( d > 0 ? " " : "" ) << grid.cell_length_in_direction( d );
-        }
         throw ostrel::LumivarException{
             "[RegularGridFDMLaplacianMinimization::Initialization] The grid's cell lengths (",
-            lengths.str(), ") are out of range: their squares or the cell's ",
+            coordinates_text( lengths ), ") are out of range: their squares or the cell's ",
             dimension == 2 ? "area" : "volume", " underflow or overflow."
         };
     }

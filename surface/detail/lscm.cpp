@@ -41,6 +41,18 @@ namespace
         return { coefficient( 1, 2 ), coefficient( 2, 0 ), coefficient( 0, 1 ) };
     }
 
+    // The point times 2^exponent, coordinate by coordinate: exact, also where 2^exponent
+    // itself is not a double.
+    template < ostrel::index_t dimension >
+    ostrel::Point< dimension > times_power_of_two( ostrel::Point< dimension > point, int exponent )
+    {
+        for( ostrel::local_index_t d = 0; d < dimension; d++ )
+        {
+            point.set_value( d, std::ldexp( point.value( d ), exponent ) );
+        }
+        return point;
+    }
+
     // A coordinate whose square overflows cannot enter a length.
     bool in_range( double coordinate )
     {
@@ -183,7 +195,7 @@ namespace ostrel
     {
         Point3D LSCMPlacement::local_point( const Point3D& point ) const
         {
-            return ( point - centre ) * std::ldexp( 1., -exponent );
+            return times_power_of_two( point - centre, -exponent );
         }
 
         Triangle3D LSCMPlacement::local_triangle(
@@ -240,9 +252,7 @@ namespace ostrel
 
         Point2D LSCM::written( const Point2D& local ) const
         {
-            const auto size = std::ldexp( 1., placement_.exponent );
-            return Point2D{ { local.value( 0 ) * size + centre_projection_.value( 0 ),
-                local.value( 1 ) * size + centre_projection_.value( 1 ) } };
+            return times_power_of_two( local, placement_.exponent ) + centre_projection_;
         }
 
         std::array< Vector3D, 2 > LSCM::compute_plane_directions() const
@@ -298,9 +308,15 @@ namespace ostrel
         {
             const auto directions = compute_plane_directions();
             const auto nb_vertices = surface_.nb_vertices();
-            const auto local_projection = [this, &directions]( index_t v ) {
-                const Vector3D position{ placement_.local_point( surface_.point( v ) ) };
+            // Plane coordinates relative to the centre, in the surface's units: a vertex of no
+            // triangle may lie too far to be expressed in the triangles' units.
+            const auto relative_projection = [this, &directions]( index_t v ) {
+                const Vector3D position{ surface_.point( v ) - placement_.centre };
                 return Point2D{ { position.dot( directions[0] ), position.dot( directions[1] ) } };
+            };
+            // The same in the triangles' units (dividing by a power of two is exact).
+            const auto local_projection = [this, &relative_projection]( index_t v ) {
+                return times_power_of_two( relative_projection( v ), -placement_.exponent );
             };
 
             // Extremes of both plane coordinates; among equal values the lowest vertex wins.
@@ -356,21 +372,9 @@ namespace ostrel
             index_t slot{ 0 };
             for( index_t v = 0; v < nb_vertices; v++ )
             {
-                Point2D projection;
-                if( used_[v] )
-                {
-                    projection = local_projection( v );
-                    coordinates_->set_value( v, written( projection ) );
-                }
-                else
-                {
-                    // Far from the triangles it may not fit the triangles' units; it keeps
-                    // its projection and is not part of the system.
-                    const Vector3D position{ surface_.point( v ) - placement_.centre };
-                    coordinates_->set_value( v,
-                        Point2D{ { position.dot( directions[0] ) + centre_projection_.value( 0 ),
-                            position.dot( directions[1] ) + centre_projection_.value( 1 ) } } );
-                }
+                coordinates_->set_value( v, relative_projection( v ) + centre_projection_ );
+                // A vertex of no triangle is not part of the system: its guess stays 0.
+                const auto projection = used_[v] ? local_projection( v ) : Point2D{};
                 if( v == pinned_vertices_[0] )
                 {
                     slot_of_vertex_[v] = 0;
