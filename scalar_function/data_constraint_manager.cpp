@@ -42,15 +42,23 @@ namespace
         }
     }
 
-    // A fit weighs each constraint by its weight: its right-hand side is the value times the
-    // weight. A product that overflows, or underflows while both are non-zero, would be lost
-    // before the solve sees it. The pieces of `constraint` name the constraint in the message
+    // A fit weighs each constraint by its weight: its row is the weight times the shape
+    // functions, its right-hand side the weight times the value, and its normal equations
+    // hold the value times the square of the weight. A product that overflows, or underflows
+    // while both are non-zero, would be lost before the solve sees it. Worked out from the
+    // mantissas and exponents, so that no intermediate square overflows or underflows on
+    // its own. The pieces of `constraint` name the constraint in the message
     // (" of constraint 4"), when they are given.
     template < typename... Constraint >
     void check_product(
         absl::string_view operation, double value, double weight, const Constraint&... constraint )
     {
-        const auto product = value * weight;
+        int value_exponent{ 0 };
+        int weight_exponent{ 0 };
+        const auto value_mantissa = std::frexp( value, &value_exponent );
+        const auto weight_mantissa = std::frexp( weight, &weight_exponent );
+        const auto product = std::ldexp( value_mantissa * weight_mantissa * weight_mantissa,
+            value_exponent + 2 * weight_exponent );
         const auto overflows = !std::isfinite( product );
         const auto underflows = value != 0 && weight != 0 && !std::isnormal( product );
         if( !overflows && !underflows )
@@ -58,8 +66,8 @@ namespace
             return;
         }
         throw ostrel::LumivarException{ "[DataConstraintManager::", operation, "] The value ",
-            value, " times the weight ", weight, constraint...,
-            " cannot be represented: the product, which the fit uses, ",
+            value, " times the square of the weight ", weight, constraint...,
+            " cannot be represented: the product, which the fit's normal equations hold, ",
             overflows ? "overflows" : "underflows" };
     }
 } // namespace

@@ -407,42 +407,51 @@ namespace
                 },
                 "[DataConstraintManager::load_value_constraints] The weight of constraint 2 "
                 "must be finite, got inf" },
-            { "added value whose product with its weight overflows",
+            { "added value whose product with its squared weight overflows",
                 []( BadInputSetting& s ) {
-                    s.constraints.add_value_constraint( Point2D{ { 1., 1. } }, 1e300, 1e10 );
+                    s.constraints.add_value_constraint( Point2D{ { 1., 1. } }, 1e300, 1e5 );
                 },
                 "[DataConstraintManager::add_value_constraint] The value 1e+300 times the "
-                "weight 1e+10 cannot be represented: the product, which the fit uses, "
-                "overflows" },
-            { "added value whose product with its weight underflows",
+                "square of the weight 100000 cannot be represented: the product, which the "
+                "fit's normal equations hold, overflows" },
+            { "added value whose product with its squared weight underflows",
                 []( BadInputSetting& s ) {
-                    s.constraints.add_value_constraint( Point2D{ { 1., 1. } }, 1e-200, -1e-200 );
+                    s.constraints.add_value_constraint( Point2D{ { 1., 1. } }, 1e-200, -1e-100 );
                 },
                 "[DataConstraintManager::add_value_constraint] The value 1e-200 times the "
-                "weight -1e-200 cannot be represented: the product, which the fit uses, "
-                "underflows" },
-            { "value changed so that its product with the weight overflows",
+                "square of the weight -1e-100 cannot be represented: the product, which the "
+                "fit's normal equations hold, underflows" },
+            // The weight times the value, 1e-170, is a double; its square times the value is
+            // not: such a fit would lose its constraints.
+            { "added weight whose square times the value underflows",
+                []( BadInputSetting& s ) {
+                    s.constraints.add_value_constraint( Point2D{ { 1., 1. } }, 1., 1e-170 );
+                },
+                "[DataConstraintManager::add_value_constraint] The value 1 times the square of "
+                "the weight 1e-170 cannot be represented: the product, which the fit's normal "
+                "equations hold, underflows" },
+            { "value changed so that its product with the squared weight overflows",
                 []( BadInputSetting& s ) {
                     s.constraints.change_value_constraint_value( 2, 1e308 );
                 },
                 "[DataConstraintManager::change_value_constraint_value] The value 1e+308 times "
-                "the weight 2 of constraint 2 cannot be represented: the product, which the "
-                "fit uses, overflows" },
-            { "weight changed so that its product with the value is subnormal",
+                "the square of the weight 2 of constraint 2 cannot be represented: the "
+                "product, which the fit's normal equations hold, overflows" },
+            { "weight changed so that its square times the value is subnormal",
                 []( BadInputSetting& s ) {
-                    s.constraints.change_value_constraint_weight( 1, 1e-310 );
+                    s.constraints.change_value_constraint_weight( 1, 1e-160 );
                 },
                 "[DataConstraintManager::change_value_constraint_weight] The value -2 times "
-                "the weight 1e-310 of constraint 1 cannot be represented: the product, which "
-                "the fit uses, underflows" },
-            { "file with a value whose product with its weight overflows",
+                "the square of the weight 1e-160 of constraint 1 cannot be represented: the "
+                "product, which the fit's normal equations hold, underflows" },
+            { "file with a value whose product with its squared weight overflows",
                 [&file]( BadInputSetting& s ) {
-                    write_constraints( file.path(), { 1., 1e200, 2. }, { 1., 1e200, 1. } );
+                    write_constraints( file.path(), { 1., 1e200, 2. }, { 1., 1e60, 1. } );
                     s.constraints.load_value_constraints( file.path() );
                 },
                 "[DataConstraintManager::load_value_constraints] The value 1e+200 times the "
-                "weight 1e+200 of constraint 1 cannot be represented: the product, which the "
-                "fit uses, overflows" },
+                "square of the weight 1e+60 of constraint 1 cannot be represented: the "
+                "product, which the fit's normal equations hold, overflows" },
             { "start from a function that is not a number somewhere",
                 []( BadInputSetting& s ) {
                     s.computer.use_scalar_function_preconditioning( "poisoned" );
@@ -476,5 +485,18 @@ namespace
                 EXPECT_NEAR( result.value( v ), expected.value( v ), 1e-9 ) << "vertex " << v;
             }
         }
+    }
+
+    TEST( ScalarFunctionBadInput, ProductsAreCheckedWithoutTheirIntermediateSquares )
+    {
+        // 1e200 squared overflows, 1e-200 squared underflows; the products they make with
+        // these values are doubles.
+        DataConstraintManager2D constraints;
+        EXPECT_NO_THROW( constraints.add_value_constraint( Point2D{ { 1., 1. } }, 1e-250, 1e200 ) );
+        EXPECT_NO_THROW( constraints.add_value_constraint( Point2D{ { 1., 1. } }, 1e250, 1e-200 ) );
+        // A zero value or weight makes a zero product, which is what the fit holds.
+        EXPECT_NO_THROW( constraints.add_value_constraint( Point2D{ { 1., 1. } }, 0., 1e-300 ) );
+        EXPECT_NO_THROW( constraints.add_value_constraint( Point2D{ { 1., 1. } }, 1e300, 0. ) );
+        EXPECT_EQ( constraints.nb_value_constraints(), 4u );
     }
 } // namespace

@@ -127,8 +127,9 @@ namespace
         expect_creation_failure< 2 >(
             static_cast< ComputerType >( -1 ), *grid, constraints, UNKNOWN_TYPE );
         expect_creation_failure< 2 >( ComputerType::boundary_free_hessian, *grid, constraints,
-            "[RegularGridFDMLaplacianMinimization::Initialization] There are not enough data "
-            "and computation points, the scalar function computation cannot be achieved." );
+            "[RegularGridFDMBoundaryFreeHessianMinimization::Initialization] There are not "
+            "enough data and computation points, the scalar function computation cannot be "
+            "achieved." );
         const auto thin = test::unit_grid< 3 >( { 2, 5, 5 } );
         const DataConstraintManager3D constraints3;
         expect_creation_failure< 3 >( ComputerType::laplacian, *thin, constraints3,

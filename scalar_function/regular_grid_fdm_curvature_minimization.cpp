@@ -83,7 +83,11 @@ namespace ostrel
         template < index_t dimension, typename Base >
         CurvatureSystem< dimension, Base >::CurvatureSystem( const RegularGrid< dimension >& grid,
             const DataConstraintManager< dimension >& constraints )
-            : Base( grid, constraints, nb_curvature_derivatives() )
+            : Base( grid,
+                constraints,
+                nb_curvature_derivatives(),
+                kind_name< dimension, Base >( "RegularGridFDMCurvatureMinimization",
+                    "RegularGridFDMBoundaryFreeCurvatureMinimization" ) )
         {
             direction_weights_.reserve( nb_curvature_derivatives() );
             for( local_index_t i = 0; i < nb_curvature_derivatives(); i++ )

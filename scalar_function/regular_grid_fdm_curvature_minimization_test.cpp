@@ -110,9 +110,9 @@ namespace
         catch( const LumivarException& error )
         {
             EXPECT_STREQ( error.what(),
-                "[RegularGridFDMLaplacianMinimization::Initialization] There are not enough "
-                "data and computation points, the scalar function computation cannot be "
-                "achieved." );
+                "[RegularGridFDMBoundaryFreeCurvatureMinimization::Initialization] There are "
+                "not enough data and computation points, the scalar function computation "
+                "cannot be achieved." );
         }
         constraints.add_value_constraint( Point2D{ { 1.9, 1.9 } }, 1., 1. );
         const RegularGridFDMBoundaryFreeCurvatureMinimization< 2 >::Impl system{ *grid,

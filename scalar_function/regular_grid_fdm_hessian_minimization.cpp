@@ -46,7 +46,11 @@ namespace ostrel
         template < index_t dimension, typename Base >
         HessianSystem< dimension, Base >::HessianSystem( const RegularGrid< dimension >& grid,
             const DataConstraintManager< dimension >& constraints )
-            : Base( grid, constraints, nb_hessian_derivatives )
+            : Base( grid,
+                constraints,
+                nb_hessian_derivatives,
+                kind_name< dimension, Base >( "RegularGridFDMHessianMinimization",
+                    "RegularGridFDMBoundaryFreeHessianMinimization" ) )
         {
             coefficients_.reserve( nb_hessian_derivatives );
             for( local_index_t d = 0; d < dimension; d++ )

@@ -39,7 +39,12 @@ namespace ostrel
         template < index_t dimension, typename Base >
         LaplacianSystem< dimension, Base >::LaplacianSystem( const RegularGrid< dimension >& grid,
             const DataConstraintManager< dimension >& constraints )
-            : Base( grid, constraints, dimension ), squared_cell_lengths_( squared_lengths( grid ) )
+            : Base( grid,
+                constraints,
+                dimension,
+                kind_name< dimension, Base >( "RegularGridFDMLaplacianMinimization",
+                    "RegularGridFDMBoundaryFreeLaplacianMinimization" ) ),
+              squared_cell_lengths_( squared_lengths( grid ) )
         {
             this->reserve_triplets( entries_per_point( dimension ) );
         }

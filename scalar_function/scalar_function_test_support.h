@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,27 @@ namespace ostrel
             ComputerType::boundary_free_hessian,
             ComputerType::boundary_free_curvature,
         };
+
+        // The class name of a computer kind, which tags its messages.
+        inline std::string kind_name( ComputerType type )
+        {
+            switch( type )
+            {
+            case ComputerType::laplacian:
+                return "RegularGridFDMLaplacianMinimization";
+            case ComputerType::hessian:
+                return "RegularGridFDMHessianMinimization";
+            case ComputerType::curvature:
+                return "RegularGridFDMCurvatureMinimization";
+            case ComputerType::boundary_free_laplacian:
+                return "RegularGridFDMBoundaryFreeLaplacianMinimization";
+            case ComputerType::boundary_free_hessian:
+                return "RegularGridFDMBoundaryFreeHessianMinimization";
+            case ComputerType::boundary_free_curvature:
+                return "RegularGridFDMBoundaryFreeCurvatureMinimization";
+            }
+            return {};
+        }
 
         // One entry of a system row: the vertex (column) and the coefficient.
         struct RowEntry

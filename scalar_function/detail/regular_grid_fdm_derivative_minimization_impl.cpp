@@ -6,7 +6,6 @@
 #include <sstream>
 #include <string>
 
-#include <absl/cleanup/cleanup.h>
 #include <absl/strings/str_cat.h>
 
 #include "lumivar/basic/logger.h"
@@ -35,28 +34,25 @@ namespace
     }
 
     template < ostrel::index_t dimension >
-    void warn_outside_grid( const ostrel::Point< dimension >& point )
+    void warn_outside_grid( absl::string_view name, const ostrel::Point< dimension >& point )
     {
-        ostrel::Logger::log_warn( absl::StrCat(
-            "[RegularGridFDMLaplacianMinimization::Constraints] Constraint data point ",
+        ostrel::Logger::log_warn( absl::StrCat( "[", name, "::Constraints] Constraint data point ",
             coordinates_text( point ), " is outside of the grid." ) );
     }
 
     // Every stencil reaches one vertex on each side of its centre, and centres are moved
     // inward at the border: each axis needs three vertices.
     template < ostrel::index_t dimension >
-    void check_grid_axes( const ostrel::RegularGrid< dimension >& grid )
+    void check_grid_axes( absl::string_view name, const ostrel::RegularGrid< dimension >& grid )
     {
         for( ostrel::local_index_t d = 0; d < dimension; d++ )
         {
             const auto nb_vertices = grid.nb_vertices_in_direction( d );
             if( nb_vertices < 3 )
             {
-                throw ostrel::LumivarException{
-                    "[RegularGridFDMLaplacianMinimization::Initialization] The grid has ",
+                throw ostrel::LumivarException{ "[", name, "::Initialization] The grid has ",
                     nb_vertices, " vertices along axis ", static_cast< int >( d ),
-                    ", finite differences need at least three along every axis."
-                };
+                    ", finite differences need at least three along every axis." };
             }
         }
     }
@@ -65,7 +61,7 @@ namespace
     // area or volume: when one of them is zero, subnormal or infinite, the smoothness term is
     // lost or not a number.
     template < ostrel::index_t dimension >
-    void check_cell_lengths( const ostrel::RegularGrid< dimension >& grid )
+    void check_cell_lengths( absl::string_view name, const ostrel::RegularGrid< dimension >& grid )
     {
         auto representable = std::isnormal( grid.cell_size() );
         ostrel::Point< dimension > lengths;
@@ -79,18 +75,17 @@ namespace
         {
             return;
         }
-        throw ostrel::LumivarException{
-            "[RegularGridFDMLaplacianMinimization::Initialization] The grid's cell lengths (",
+        throw ostrel::LumivarException{ "[", name, "::Initialization] The grid's cell lengths (",
             coordinates_text( lengths ), ") are out of range: their squares or the cell's ",
-            dimension == 2 ? "area" : "volume", " underflow or overflow."
-        };
+            dimension == 2 ? "area" : "volume", " underflow or overflow." };
     }
 
     template < ostrel::index_t dimension >
-    ostrel::index_t nb_interior_vertices( const ostrel::RegularGrid< dimension >& grid )
+    ostrel::index_t nb_interior_vertices(
+        absl::string_view name, const ostrel::RegularGrid< dimension >& grid )
     {
         // Checked first: the border count of a grid too thin for the stencils means nothing.
-        check_grid_axes( grid );
+        check_grid_axes( name, grid );
         return grid.nb_vertices() - grid.nb_vertices_on_borders();
     }
 } // namespace
@@ -103,9 +98,10 @@ namespace ostrel
         RegularGridFDMDerivativeMinimizationImpl< dimension >::
             RegularGridFDMDerivativeMinimizationImpl( const RegularGrid< dimension >& grid,
                 const DataConstraintManager< dimension >& constraints,
-                local_index_t nb_derivatives )
+                local_index_t nb_derivatives,
+                absl::string_view name )
             : RegularGridFDMDerivativeMinimizationImpl(
-                grid, constraints, grid.nb_vertices(), nb_derivatives )
+                grid, constraints, grid.nb_vertices(), nb_derivatives, name )
         {
         }
 
@@ -114,14 +110,16 @@ namespace ostrel
             RegularGridFDMDerivativeMinimizationImpl( const RegularGrid< dimension >& grid,
                 const DataConstraintManager< dimension >& constraints,
                 index_t nb_points,
-                local_index_t nb_derivatives )
+                local_index_t nb_derivatives,
+                absl::string_view name )
             : grid_( grid ),
               constraints_( constraints ),
+              name_( name ),
               nb_points_( nb_points ),
               nb_derivatives_( nb_derivatives )
         {
-            check_grid_axes( grid_ );
-            check_cell_lengths( grid_ );
+            check_grid_axes( name_, grid_ );
+            check_cell_lengths( name_, grid_ );
             solution_ = Eigen::VectorXd::Zero( grid_.nb_vertices() );
             size_system( constraints_.nb_value_constraints() );
         }
@@ -139,20 +137,15 @@ namespace ostrel
             const auto nb_vertices = grid_.nb_vertices();
             if( nb_rows <= nb_vertices )
             {
-                throw LumivarException{
-                    "[RegularGridFDMLaplacianMinimization::Initialization] There are not "
-                    "enough data and computation points, the scalar function computation "
-                    "cannot be achieved."
-                };
+                throw LumivarException{ "[", name_,
+                    "::Initialization] There are not enough data and computation points, the "
+                    "scalar function computation cannot be achieved." };
             }
             // Sparse entries carry 32-bit signed row indices.
             if( nb_rows > static_cast< std::uint64_t >( std::numeric_limits< int >::max() ) )
             {
-                throw LumivarException{
-                    "[RegularGridFDMLaplacianMinimization::Initialization] The system would "
-                    "have ",
-                    nb_rows, " rows, more than sparse matrices can index."
-                };
+                throw LumivarException{ "[", name_, "::Initialization] The system would have ",
+                    nb_rows, " rows, more than sparse matrices can index." };
             }
             matrix_.resize( static_cast< Eigen::Index >( nb_rows ), nb_vertices );
             rhs_ = Eigen::VectorXd::Zero( static_cast< Eigen::Index >( nb_rows ) );
@@ -236,9 +229,10 @@ namespace ostrel
                 const auto cells = grid_.cells( point );
                 if( cells.empty() )
                 {
-                    warn_outside_grid( point );
+                    warn_outside_grid( name_, point );
                     continue;
                 }
+                constraint_rows_.push_back( k );
                 const auto& cell = cells.front();
                 const auto weight = constraints_.value_constraint_weight( k );
                 for( local_index_t corner = 0; corner < Grid< dimension >::nb_cell_vertices;
@@ -262,6 +256,7 @@ namespace ostrel
                 size_system( nb_constraints );
             }
             triplets_.clear();
+            constraint_rows_.clear();
             add_constraint_rows();
             for( index_t point = 0; point < nb_points_; point++ )
             {
@@ -274,30 +269,76 @@ namespace ostrel
         }
 
         template < index_t dimension >
+        double RegularGridFDMDerivativeMinimizationImpl< dimension >::constraint_rows_mean() const
+        {
+            // Divided before they are added: values near the largest double would overflow
+            // their sum.
+            double mean{ 0 };
+            const auto count = static_cast< double >( constraint_rows_.size() );
+            for( const auto k : constraint_rows_ )
+            {
+                mean += constraints_.value_constraint_value( k ) / count;
+            }
+            return mean;
+        }
+
+        template < index_t dimension >
         void RegularGridFDMDerivativeMinimizationImpl< dimension >::solve()
         {
-            // A failed solve leaves its last iterate as the next start. One that is not
-            // finite would make every later solve run to its cap and fail the same way.
-            if( !solution_.allFinite() )
-            {
-                Logger::log_warn( "[RegularGridFDMLaplacianMinimization::solve] The start "
-                                  "vector is not finite, the solve starts from zero" );
-                solution_.setZero();
-            }
             const auto nb_threads = Eigen::nbThreads();
             const Timer timer;
-            // A stop of the solver is the function once going on moves no value by more than
-            // a millionth of the function's range: heavy constraints among light ones would
-            // otherwise end the solve with the smooth part unsolved.
-            const LeastSquaresSettings settings{ "[RegularGridFDMLaplacianMinimization::solve]",
-                1e-10, static_cast< Eigen::Index >( 10 ) * grid_.nb_vertices(), 1e-6 };
-            // On failure too, the last iterate is kept (it starts the next solve) and the
-            // iterations are counted.
+            // The smoothness rows do not see a constant, and the shape functions of a cell
+            // add up to one: the fit of the values minus their mean, plus the mean, is the
+            // fit of the values. Relative to the mean, values far from zero keep the digits
+            // that vary, and data of one value is solved exactly. A deviation whose product
+            // with its weight overflows (values of both signs near the largest double) leaves
+            // the values as they are.
+            auto mean = constraint_rows_mean();
+            Eigen::VectorXd rhs = rhs_;
+            for( const auto k : constraint_rows_ )
+            {
+                rhs[k] = ( constraints_.value_constraint_value( k ) - mean )
+                    * constraints_.value_constraint_weight( k );
+            }
+            if( !rhs.allFinite() )
+            {
+                mean = 0;
+                rhs = rhs_;
+            }
+            const Eigen::VectorXd start = solution_.array() - mean;
+            Eigen::VectorXd offsets = start;
+            // A stop of the solver is the function once its error is estimated below a
+            // quarter of a millionth of the function's range: heavy constraints among light
+            // ones would otherwise end the solve with the smooth part unsolved.
+            const LeastSquaresSettings settings{ absl::StrCat( "[", name_, "::solve]" ), 1e-10,
+                static_cast< Eigen::Index >( 10 ) * grid_.nb_vertices(), 1e-6, std::fabs( mean ) };
             LeastSquaresReport report;
-            const absl::Cleanup count_iterations = [this, &report] {
+            // On failure too, the last iterate is kept (it starts the next solve) and the
+            // iterations are counted. A result that is the start itself keeps its values bit
+            // for bit.
+            const auto keep_result = [&] {
                 nb_iterations_ = static_cast< index_t >( report.iterations );
+                if( report.start_replaced )
+                {
+                    Logger::log_warn( absl::StrCat( "[", name_,
+                        "::solve] The start vector is not finite or far from the data, the "
+                        "solve starts from the constraints' mean value" ) );
+                }
+                if( offsets != start )
+                {
+                    solution_ = offsets.array() + mean;
+                }
             };
-            solve_least_squares( matrix_, rhs_, solution_, settings, report );
+            try
+            {
+                solve_least_squares( matrix_, rhs, offsets, settings, report );
+            }
+            catch( ... )
+            {
+                keep_result();
+                throw;
+            }
+            keep_result();
             Logger::log_info( absl::StrCat(
                 "Solving succeeded in ", timer.duration(), " on ", nb_threads, " cores." ) );
         }
@@ -330,7 +371,7 @@ namespace ostrel
                 const auto cells = grid_.cells( point );
                 if( cells.empty() )
                 {
-                    warn_outside_grid( point );
+                    warn_outside_grid( name_, point );
                     continue;
                 }
                 const auto value = constraints_.value_constraint_value( k );
@@ -356,10 +397,9 @@ namespace ostrel
                 const auto value = function.value( vertex );
                 if( !std::isfinite( value ) )
                 {
-                    throw LumivarException{ "[RegularGridFDMLaplacianMinimization::"
-                                            "use_scalar_function_preconditioning] The "
-                                            "function '",
-                        function_name, "' has the value ", value, " at vertex ", vertex,
+                    throw LumivarException{ "[", name_,
+                        "::use_scalar_function_preconditioning] The function '", function_name,
+                        "' has the value ", value, " at vertex ", vertex,
                         ", a start must be finite" };
                 }
             }
@@ -374,9 +414,10 @@ namespace ostrel
             RegularGridFDMBoundaryFreeDerivativeMinimizationImpl(
                 const RegularGrid< dimension >& grid,
                 const DataConstraintManager< dimension >& constraints,
-                local_index_t nb_derivatives )
+                local_index_t nb_derivatives,
+                absl::string_view name )
             : RegularGridFDMDerivativeMinimizationImpl< dimension >(
-                grid, constraints, nb_interior_vertices( grid ), nb_derivatives )
+                grid, constraints, nb_interior_vertices( name, grid ), nb_derivatives, name )
         {
             interior_vertices_.reserve( this->nb_points() );
             for( index_t vertex = 0; vertex < grid.nb_vertices(); vertex++ )

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include <Eigen/Core>
@@ -116,6 +118,12 @@ namespace ostrel
                 return nb_iterations_;
             }
 
+            // The class name of the computer kind, which tags its messages.
+            const std::string& name() const
+            {
+                return name_;
+            }
+
             index_t derivative_row( index_t point, local_index_t derivative ) const
             {
                 return nb_constraint_rows_ + point * nb_derivatives_ + derivative;
@@ -147,17 +155,20 @@ namespace ostrel
         protected:
             // Every vertex is a computation point. Throws when an axis has fewer than three
             // vertices (the stencils would leave the grid) or when the system would not have
-            // more rows than the grid has vertices.
+            // more rows than the grid has vertices. The name is the kind's class name, such
+            // as "RegularGridFDMHessianMinimization".
             RegularGridFDMDerivativeMinimizationImpl( const RegularGrid< dimension >& grid,
                 const DataConstraintManager< dimension >& constraints,
-                local_index_t nb_derivatives );
+                local_index_t nb_derivatives,
+                absl::string_view name );
 
             // The same with nb_points computation points, for a kind that chooses them (and
             // gives their vertices through point_vertex).
             RegularGridFDMDerivativeMinimizationImpl( const RegularGrid< dimension >& grid,
                 const DataConstraintManager< dimension >& constraints,
                 index_t nb_points,
-                local_index_t nb_derivatives );
+                local_index_t nb_derivatives,
+                absl::string_view name );
 
             // Reserves room for every entry of one assembly when all constraints lie in the
             // grid: nb_entries_per_point per computation point, 2^D per constraint row.
@@ -173,9 +184,15 @@ namespace ostrel
         private:
             void size_system( index_t nb_constraints );
 
+            // The mean value of the constraints that have rows in the last assembly.
+            double constraint_rows_mean() const;
+
         private:
             const RegularGrid< dimension >& grid_;
             const DataConstraintManager< dimension >& constraints_;
+            std::string name_;
+            // The constraints inside the grid in the last assembly: those that have rows.
+            std::vector< index_t > constraint_rows_;
             Eigen::SparseMatrix< double > matrix_;
             Eigen::VectorXd rhs_;
             Eigen::VectorXd solution_;
@@ -211,11 +228,24 @@ namespace ostrel
             RegularGridFDMBoundaryFreeDerivativeMinimizationImpl(
                 const RegularGrid< dimension >& grid,
                 const DataConstraintManager< dimension >& constraints,
-                local_index_t nb_derivatives );
+                local_index_t nb_derivatives,
+                absl::string_view name );
 
         private:
             std::vector< index_t > interior_vertices_;
         };
+
+        // The class name of a kind whose rows are built over the computation points of Base:
+        // the boundary-free name when Base is the boundary-free system.
+        template < index_t dimension, typename Base >
+        constexpr const char* kind_name( const char* name, const char* boundary_free_name )
+        {
+            return std::is_base_of<
+                       RegularGridFDMBoundaryFreeDerivativeMinimizationImpl< dimension >,
+                       Base >::value
+                ? boundary_free_name
+                : name;
+        }
 
         // Adds i * step to the indices (a step of signed integers along the axes). The
         // caller keeps the result in the grid.

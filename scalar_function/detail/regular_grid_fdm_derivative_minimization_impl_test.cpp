@@ -23,9 +23,11 @@ namespace
     using Laplacian2D = RegularGridFDMLaplacianMinimization< 2 >;
     using test::ComputerType;
 
-    const std::string NOT_ENOUGH_ROWS{ "[RegularGridFDMLaplacianMinimization::Initialization] "
-                                       "There are not enough data and computation points, "
-                                       "the scalar function computation cannot be achieved." };
+    // Of a boundary-free Laplacian computer, which names itself.
+    const std::string NOT_ENOUGH_ROWS{ "[RegularGridFDMBoundaryFreeLaplacianMinimization::"
+                                       "Initialization] There are not enough data and "
+                                       "computation points, the scalar function computation "
+                                       "cannot be achieved." };
 
     std::string outside_message( const std::string& coordinates )
     {
@@ -147,16 +149,19 @@ namespace
             }
             catch( const LumivarException& error )
             {
-                EXPECT_STREQ( error.what(),
-                    "[RegularGridFDMLaplacianMinimization::Initialization] The grid has 2 "
-                    "vertices along axis 1, finite differences need at least three along "
-                    "every axis." );
+                // Each kind names itself.
+                EXPECT_EQ( error.what(),
+                    "[" + test::kind_name( type )
+                        + "::Initialization] The grid has 2 vertices "
+                          "along axis 1, finite differences need at least "
+                          "three along every axis." );
             }
         }
     }
 
-    // A computer of the kind on a grid of 5 vertices along each axis with the cell lengths,
-    // and one constraint per vertex: the error message, or nothing when it is built.
+    // A computer of each kind on a grid of 5 vertices along each axis with the cell lengths,
+    // and one constraint per vertex: the error message without the kind's tag, the same for
+    // every kind, or nothing when they are built.
     template < index_t dimension >
     std::string creation_error( const std::array< double, dimension >& lengths )
     {
@@ -178,8 +183,11 @@ namespace
             }
             catch( const LumivarException& error )
             {
-                EXPECT_TRUE( message.empty() || message == error.what() ) << error.what();
-                message = error.what();
+                const std::string tag{ "[" + test::kind_name( type ) + "::" };
+                const std::string text{ error.what() };
+                EXPECT_EQ( text.substr( 0, tag.size() ), tag ) << text;
+                EXPECT_TRUE( message.empty() || message == text.substr( tag.size() ) ) << text;
+                message = text.substr( tag.size() );
             }
         }
         return message;
@@ -187,8 +195,7 @@ namespace
 
     TEST( RegularGridFDMCore, CellsWhoseSizeCannotBeRepresentedAreRejected )
     {
-        const std::string tag{ "[RegularGridFDMLaplacianMinimization::Initialization] The "
-                               "grid's cell lengths (" };
+        const std::string tag{ "Initialization] The grid's cell lengths (" };
         const std::string area{ ") are out of range: their squares or the cell's area "
                                 "underflow or overflow." };
         const std::string volume{ ") are out of range: their squares or the cell's volume "
@@ -425,8 +432,8 @@ namespace
 
     TEST( RegularGridFDMCore, AFailedSolveSaysWhatItReachedAndItsIterateStartsTheNextOne )
     {
-        // One constraint ten billion times heavier than the others: the solver cannot meet
-        // its tolerance within its cap.
+        // One constraint ten billion times heavier than the others: the solver stops early,
+        // and its result cannot be shown to be the least-squares solution within the cap.
         const auto grid = test::unit_grid< 2 >( { 8, 8 } );
         DataConstraintManager2D constraints;
         for( index_t k = 0; k < 8; k++ )
@@ -445,8 +452,11 @@ namespace
         {
             EXPECT_TRUE( std::regex_match( error.what(),
                 std::regex{ "\\[RegularGridFDMLaplacianMinimization::solve\\] Solving failed: "
-                            "the solver's relative residual [-+.e0-9]+ did not reach the "
-                            "tolerance 1e-10 within the 640 iterations allowed" } ) )
+                            "the 640 iterations allowed ran out while the result was checked: "
+                            "its error (is still estimated at [-+.e0-9]+ of its range \\(at "
+                            "most 2.5e-07 is accepted|could not be estimated \\(at most "
+                            "2.5e-07 of its range is accepted), a quarter of the 1e-06 "
+                            "asked\\)" } ) )
                 << error.what();
         }
         EXPECT_EQ( system.nb_iterations(), 640u );

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <Eigen/Core>
-#include <Eigen/IterativeLinearSolvers>
 #include <Eigen/SparseCore>
 
 #include "lumivar/basic/lumivar_exception.h"
+#include "shared/detail/least_squares_iteration.h"
 
 namespace ostrel
 {
@@ -23,64 +26,121 @@ namespace ostrel
             // |A^T b|.
             double tolerance;
             Eigen::Index max_iterations;
-            // When positive, a stop of the solver counts as the answer only once going on
-            // moves no unknown by more than this fraction of the unknowns' range (see
+            // When positive, a stop of the solver is the answer only once its error is
+            // estimated below a quarter of this fraction of the solution's range (see
             // solve_least_squares); 0 takes the solver's stop as it is.
-            double accepted_change{ 0 };
+            double accepted_error{ 0 };
+            // The magnitude of a value the caller adds to every unknown after the solve (the
+            // unknowns are offsets from it): the rounding of the sums it writes is part of
+            // the scale an error is measured against.
+            double offset{ 0 };
         };
 
         // What a solve reached.
         struct LeastSquaresReport
         {
-            // Iterations of every round, look-ahead included.
+            // Updates of the iterate, those that judged the result included.
             Eigen::Index iterations{ 0 };
-            // The largest change of the look-ahead that accepted the result, relative to the
-            // range of the unknowns (0 without look-ahead).
-            double change{ 0 };
+            // The estimated error of the result relative to its range (0 when the solver's
+            // stop is taken as it is).
+            double estimate{ 0 };
+            // The start could not be used (see solve_least_squares) and zero was used
+            // instead.
+            bool start_replaced{ false };
         };
 
-        // max |a - b| over the range of b, its largest magnitude when it is constant, or the
-        // absolute difference when b is 0.
-        inline double relative_change( const Eigen::VectorXd& a, const Eigen::VectorXd& b )
+        namespace least_squares
         {
-            if( b.size() == 0 )
+            // A start is used unless its residual is over 2^20 times the right-hand side:
+            // the residual of such a start, rounded once, carries errors the solver's
+            // tolerance does not allow, and zero is a better start anyway.
+            constexpr double LARGEST_START_RESIDUAL{ 1048576 };
+
+            // The scale an error of x is measured against: the range of its values, or at a
+            // constant, a few rounding units of the largest value written.
+            inline double error_scale( const Eigen::VectorXd& x, double offset )
             {
-                return 0;
+                if( x.size() == 0 )
+                {
+                    return 0;
+                }
+                const auto extent = x.maxCoeff() - x.minCoeff();
+                const auto rounding = 8 * std::numeric_limits< double >::epsilon()
+                    * ( x.lpNorm< Eigen::Infinity >() + offset );
+                return std::max( extent, rounding );
             }
-            auto extent = b.maxCoeff() - b.minCoeff();
-            if( !( extent > 0 ) )
+
+            // Checked before anything is solved: coefficients or right-hand sides that are
+            // not numbers make every product meaningless, and the solver's tests compare
+            // squared norms of the normal equations, whose overflow makes its stop
+            // meaningless (a column whose squared norm overflows is never moved, and a
+            // threshold that overflows stops at once).
+            inline void check_system( const Eigen::SparseMatrix< double >& matrix,
+                const Eigen::VectorXd& rhs,
+                const std::string& tag )
             {
-                extent = b.lpNorm< Eigen::Infinity >();
+                for( Eigen::Index column = 0; column < matrix.outerSize(); column++ )
+                {
+                    for( Eigen::SparseMatrix< double >::InnerIterator entry{ matrix, column };
+                         entry; ++entry )
+                    {
+                        if( !std::isfinite( entry.value() ) )
+                        {
+                            throw LumivarException{ tag,
+                                " Solving failed: the system has coefficients that are not "
+                                "finite" };
+                        }
+                    }
+                }
+                if( !rhs.allFinite() )
+                {
+                    throw LumivarException{ tag,
+                        " Solving failed: the system's right-hand side has values that are "
+                        "not finite" };
+                }
+                if( !std::isfinite(
+                        matrix.squaredNorm() * static_cast< double >( matrix.rows() ) ) )
+                {
+                    throw LumivarException{ tag,
+                        " Solving failed: the system's coefficients are too large, the "
+                        "squares of its normal equations overflow" };
+                }
             }
-            const auto change = ( a - b ).lpNorm< Eigen::Infinity >();
-            return extent > 0 ? change / extent : change;
-        }
+        } // namespace least_squares
 
         // Minimises |A x - b| by the least-squares conjugate gradient with the diagonal
         // (inverse squared column norm) preconditioner, from the start held in x. The result,
         // or the last iterate when the solve fails, is written back into x.
         //
-        // The iterates scale exactly with b and the start when both are divided by a power of
-        // two: the solve runs on b and the start divided by the power of two of their largest
+        // Scale. The iterates scale exactly with b and the start when both are divided by a
+        // power of two: the solve runs on them divided by the power of two of b's largest
         // magnitude, so that values near the limits of double get the accuracy and the
         // iteration count of values near 1, and results for values near 1 do not move by a
-        // bit.
+        // bit. A start that is not finite, or whose residual is over 2^20 times b (a stale
+        // start of other data, or values far from those of b), is replaced by zero.
         //
-        // The solver stops once |A^T r| <= tolerance |A^T b|. Rows much heavier than others
-        // dominate |A^T b| and so end the solve with the light part of the problem unsolved,
-        // far from the least-squares solution yet reported as a success. With an accepted
-        // change, a stop is therefore judged by looking ahead: the solver goes on from it
-        // until its gradient |A^T r| is a hundred times smaller, and the stop is the answer
-        // when that moves no unknown by more than the accepted change times the unknowns'
-        // range. This estimates the error of the result itself (iterations that cut the
-        // gradient a hundredfold cut the error by about as much), whatever the spread of
-        // weights, the units or the offset of the values. Otherwise the look-ahead becomes
-        // the next stop to judge, while the iteration cap allows. The stop that passes is
-        // returned as the solver left it, so that a result that was accurate does not move.
+        // Stop. The solver stops once |A^T r| <= tolerance |A^T b|. Rows much heavier than
+        // others dominate |A^T b| and end the solve with the light part of the problem
+        // unsolved, so with an accepted error the stop is judged: the iteration goes on
+        // from it (the same recurrence, nothing is restarted) until the error of the stop,
+        // or of the start when the start is already the answer, is estimated below a quarter
+        // of the accepted error times the range of the solution; the first iterate for which
+        // that holds is returned as it is, so that a result that was accurate does not move.
+        // When the stop cannot pass (what it still changes is above the threshold), the
+        // current iterate becomes the one judged. The estimate of an iterate's error is what
+        // later iterates moved it by, max_j |x_K,j - x_j|, plus a bound on the error of the
+        // last iterate x_K (LeastSquaresIteration::error_bound), which sees components of
+        // the error that hardly show in the gradient: it divides by the smallest eigenvalue
+        // of the preconditioned normal equations that the iteration has found. That bound
+        // holds once the iteration has found that eigenvalue, and is then pessimistic; an
+        // error along an eigenvector that the iteration has not yet found, which its
+        // gradient does not show, is not seen. Going on until the bound is small usually
+        // brings such a component to light: it is then found, and the bound grows.
         //
-        // Throws "<tag> Decomposition failed" when the solver cannot be set up, and "<tag>
-        // Solving failed: ..." with what was asked and what was reached when the cap is
-        // spent first. The report counts the iterations also when the solve fails.
+        // Throws "<tag> Solving failed: ..." with what was asked and what was reached when
+        // the iteration cap is spent first, or when the system has coefficients or
+        // right-hand sides that are not finite or whose squares overflow. The report counts
+        // the iterations also when the solve fails.
         inline void solve_least_squares( const Eigen::SparseMatrix< double >& matrix,
             const Eigen::VectorXd& rhs,
             Eigen::VectorXd& x,
@@ -88,28 +148,10 @@ namespace ostrel
             LeastSquaresReport& report )
         {
             report = LeastSquaresReport{};
-            // The solver's tests compare squared norms of the normal equations: when they
-            // overflow, its stop means nothing (a column whose squared norm overflows is
-            // never moved, and a threshold that overflows stops at once).
-            if( !std::isfinite( matrix.squaredNorm() * static_cast< double >( matrix.rows() ) ) )
-            {
-                throw LumivarException{ settings.tag,
-                    " Solving failed: the system's coefficients are too large, the squares of "
-                    "its normal equations overflow" };
-            }
-            Eigen::LeastSquaresConjugateGradient< Eigen::SparseMatrix< double >,
-                Eigen::LeastSquareDiagonalPreconditioner< double > >
-                solver;
-            solver.compute( matrix );
-            if( solver.info() != Eigen::Success )
-            {
-                throw LumivarException{ settings.tag, " Decomposition failed" };
-            }
+            least_squares::check_system( matrix, rhs, settings.tag );
 
-            const auto largest = std::max( rhs.size() > 0 ? rhs.lpNorm< Eigen::Infinity >() : 0.,
-                x.size() > 0 ? x.lpNorm< Eigen::Infinity >() : 0. );
-            const auto exponent =
-                std::isfinite( largest ) && largest > 0 ? std::ilogb( largest ) : 0;
+            const auto largest = rhs.size() > 0 ? rhs.lpNorm< Eigen::Infinity >() : 0.;
+            const auto exponent = largest > 0 ? std::ilogb( largest ) : 0;
             // Element by element: 2^-exponent itself may not be a double.
             const auto scale = [exponent]( const Eigen::VectorXd& v, int sign ) {
                 return Eigen::VectorXd{ v.unaryExpr( [exponent, sign]( double value ) {
@@ -117,58 +159,122 @@ namespace ostrel
                 } ) };
             };
             const Eigen::VectorXd scaled_rhs = scale( rhs, -1 );
-            Eigen::VectorXd candidate = scale( x, -1 );
-
-            const auto solve_from = [&]( const Eigen::VectorXd& start, double tolerance ) {
-                solver.setTolerance( tolerance );
-                solver.setMaxIterations( settings.max_iterations - report.iterations );
-                Eigen::VectorXd result = solver.solveWithGuess( scaled_rhs, start );
-                report.iterations += solver.iterations();
-                return result;
-            };
-            const auto fail = [&]( const Eigen::VectorXd& last, const auto&... reached ) {
-                x = scale( last, 1 );
-                throw LumivarException{ settings.tag, " Solving failed: ", reached...,
-                    " within the ", settings.max_iterations, " iterations allowed" };
-            };
-
-            candidate = solve_from( candidate, settings.tolerance );
-            if( solver.info() != Eigen::Success )
+            Eigen::VectorXd start = scale( x, -1 );
+            if( !start.allFinite()
+                || ( scaled_rhs - matrix * start ).lpNorm< Eigen::Infinity >()
+                    > least_squares::LARGEST_START_RESIDUAL
+                        * ( largest > 0 ? scaled_rhs.lpNorm< Eigen::Infinity >() : 1. ) )
             {
-                fail( candidate, "the solver's relative residual ", solver.error(),
-                    " did not reach the tolerance ", settings.tolerance );
+                start.setZero();
+                report.start_replaced = true;
             }
-            if( settings.accepted_change > 0 )
+
+            LeastSquaresIteration iteration{ matrix, scaled_rhs, start };
+            if( iteration.rhs_gradient_is_zero() )
             {
-                const auto rhs_gradient = ( matrix.transpose() * scaled_rhs ).norm();
+                // b has no part in the range of A: the solution of least norm is zero.
+                x.setZero();
+                return;
+            }
+            const auto fail = [&]( const auto&... reached ) {
+                report.iterations = iteration.iterations();
+                x = scale( iteration.solution(), 1 );
+                throw LumivarException{ settings.tag, " Solving failed: ", reached... };
+            };
+
+            while( !iteration.reached( settings.tolerance ) )
+            {
+                if( iteration.iterations() >= settings.max_iterations || !iteration.can_step() )
+                {
+                    fail( "the solver's relative residual ", iteration.relative_gradient(),
+                        " did not reach the tolerance ", settings.tolerance, " within the ",
+                        settings.max_iterations, " iterations allowed" );
+                }
+                iteration.step();
+            }
+            if( settings.accepted_error > 0 )
+            {
+                const auto threshold = settings.accepted_error / 4;
+                const auto offset = std::ldexp( settings.offset, -exponent );
+                // The iterates that may be the answer: the start, when it was not already the
+                // solver's stop, then the stop.
+                std::vector< Eigen::VectorXd > candidates;
+                if( iteration.iterations() > 0 )
+                {
+                    candidates.push_back( std::move( start ) );
+                }
+                candidates.push_back( iteration.solution() );
+                auto measure = least_squares::error_scale( iteration.solution(), offset );
+                const auto change_of = [&iteration]( const Eigen::VectorXd& candidate ) {
+                    return ( iteration.solution() - candidate ).lpNorm< Eigen::Infinity >();
+                };
                 while( true )
                 {
-                    // The look-ahead asks for a gradient |A^T r| a hundred times smaller than
-                    // the candidate's own, so that it has to iterate however small that is
-                    // against |A^T b|.
-                    const Eigen::VectorXd residual = scaled_rhs - matrix * candidate;
-                    const auto gradient = ( matrix.transpose() * residual ).norm();
-                    if( gradient == 0 )
+                    // The bound alone tells whether a candidate may pass; the changes, and a
+                    // smallest Ritz value found anew, are only worked out then.
+                    if( iteration.error_bound( false ) <= 2 * threshold * measure )
                     {
-                        break;
+                        measure = least_squares::error_scale( iteration.solution(), offset );
+                        // A candidate that moved by more than the threshold cannot pass: the
+                        // current iterate is judged instead.
+                        candidates.erase( std::remove_if( candidates.begin(), candidates.end(),
+                                              [&]( const Eigen::VectorXd& candidate ) {
+                                                  return change_of( candidate )
+                                                      > threshold * measure;
+                                              } ),
+                            candidates.end() );
+                        if( candidates.empty() )
+                        {
+                            candidates.push_back( iteration.solution() );
+                        }
+                        for( const auto& candidate : candidates )
+                        {
+                            const auto change = change_of( candidate ) / measure;
+                            if( change + iteration.error_bound( false ) / measure <= threshold
+                                && change + iteration.error_bound( true ) / measure <= threshold )
+                            {
+                                report.iterations = iteration.iterations();
+                                report.estimate = change + iteration.error_bound( false ) / measure;
+                                x = scale( candidate, 1 );
+                                return;
+                            }
+                        }
                     }
-                    const auto look_ahead = solve_from( candidate, gradient / rhs_gradient / 100 );
-                    report.change = relative_change( candidate, look_ahead );
-                    // A look-ahead cut short by the cap moved less than it would have: it
-                    // proves nothing.
-                    if( solver.info() != Eigen::Success || !std::isfinite( report.change ) )
+                    if( iteration.iterations() >= settings.max_iterations || !iteration.can_step() )
                     {
-                        fail( look_ahead, "the solution still moved by ", report.change,
-                            " of its range (at most ", settings.accepted_change, " is accepted)" );
+                        measure = least_squares::error_scale( iteration.solution(), offset );
+                        auto change = std::numeric_limits< double >::infinity();
+                        for( const auto& candidate : candidates )
+                        {
+                            change = std::min( change, change_of( candidate ) );
+                        }
+                        report.estimate = ( change + iteration.error_bound( true ) ) / measure;
+                        const auto cut_short = iteration.iterations() >= settings.max_iterations;
+                        const auto* const ended = cut_short
+                            ? " iterations allowed ran out while the result was checked"
+                            : " iterations, unable to go on, while the result was "
+                              "checked";
+                        const auto* const head =
+                            cut_short ? "the " : "the iteration stopped after ";
+                        const auto count =
+                            cut_short ? settings.max_iterations : iteration.iterations();
+                        // An iteration that has broken down bounds nothing.
+                        if( !std::isfinite( report.estimate ) )
+                        {
+                            fail( head, count, ended,
+                                ": its error could not be estimated (at most ", threshold,
+                                " of its range is accepted, a quarter of the ",
+                                settings.accepted_error, " asked)" );
+                        }
+                        fail( head, count, ended, ": its error is still estimated at ",
+                            report.estimate, " of its range (at most ", threshold,
+                            " is accepted, a quarter of the ", settings.accepted_error, " asked)" );
                     }
-                    if( report.change <= settings.accepted_change )
-                    {
-                        break;
-                    }
-                    candidate = look_ahead;
+                    iteration.step();
                 }
             }
-            x = scale( candidate, 1 );
+            report.iterations = iteration.iterations();
+            x = scale( iteration.solution(), 1 );
         }
     } // namespace detail
 } // namespace ostrel

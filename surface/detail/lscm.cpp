@@ -5,6 +5,8 @@
 #include <complex>
 #include <limits>
 
+#include <absl/cleanup/cleanup.h>
+
 #include "lumivar/basic/lumivar_exception.h"
 #include "lumivar/geometry/basic_objects.h"
 #include "shared/detail/least_squares_solve.h"
@@ -229,14 +231,17 @@ namespace ostrel
             pin_vertices();
             build_system();
             // The cap is counted in 64 bits so that a very large surface does not wrap it. A
-            // stop of the solver is the map once going on moves no coordinate by more than a
+            // stop of the solver is the map once its error is estimated below a quarter of a
             // millionth of the map's extent.
             const LeastSquaresSettings settings{ "[LSCM::solve]", 1e-10,
                 100 * static_cast< Eigen::Index >( surface_.nb_vertices() ), 1e-6 };
             LeastSquaresReport report;
+            // Counted also when the solve fails.
+            const absl::Cleanup count_iterations = [this, &report] {
+                nb_iterations_ = static_cast< index_t >( report.iterations );
+            };
             solve_least_squares(
                 free_matrix_, right_hand_side_, free_coordinates_, settings, report );
-            nb_iterations_ = static_cast< index_t >( report.iterations );
             for( index_t v = 0; v < surface_.nb_vertices(); v++ )
             {
                 if( !used_[v] || v == pinned_vertices_[0] || v == pinned_vertices_[1] )

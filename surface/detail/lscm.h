@@ -87,6 +87,23 @@ namespace ostrel
                 return nb_iterations_;
             }
 
+            // The system in the triangles' units, once build_system has run: the free
+            // coordinates hold the first guess until solve writes the solution.
+            const Eigen::SparseMatrix< double >& free_matrix() const
+            {
+                return free_matrix_;
+            }
+
+            const Eigen::VectorXd& right_hand_side() const
+            {
+                return right_hand_side_;
+            }
+
+            const Eigen::VectorXd& free_coordinates() const
+            {
+                return free_coordinates_;
+            }
+
         private:
             // Plane coordinates in the surface's units from local ones.
             Point2D written( const Point2D& local ) const;
