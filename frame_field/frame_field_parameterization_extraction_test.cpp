@@ -14,18 +14,23 @@
 #include <typeinfo>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
 #include <gtest/gtest.h>
 
 #include "frame_field/detail/extraction_hash.h"
 #include "frame_field/detail/frame_field_parameterization_impl.h"
+#include "frame_field/detail/parameterization_computation.h"
 #include "frame_field/frame_field.h"
 #include "frame_field/frame_field_parameterization_test_support.h"
 #include "frame_field/frame_field_smoother.h"
 #include "lumivar/basic/attribute.h"
 #include "lumivar/basic/logger.h"
+#include "lumivar/basic/uuid.h"
 #include "lumivar/geometry/distance.h"
 #include "lumivar/geometry/vector.h"
+#include "lumivar/mesh/edged_curve.h"
 #include "lumivar/mesh/hybrid_solid.h"
+#include "lumivar/mesh/point_set.h"
 #include "lumivar/mesh/polygonal_surface.h"
 #include "lumivar/mesh/solid_facets.h"
 #include "lumivar/mesh/tetrahedral_solid.h"
@@ -41,6 +46,9 @@ namespace
     // A parameterization with the state it keeps between its calls in sight.
     using ParameterizationState = detail::FrameFieldParameterizationImpl;
     using GridKey = std::array< long, 3 >;
+    // What an extraction gives: one mesh per component.
+    template < typename Mesh >
+    using Extracted = absl::flat_hash_map< uuid, std::unique_ptr< Mesh > >;
 
     constexpr const char* MISSING_ENTRY{ "absl::container_internal::raw_hash_map<>::at" };
 
@@ -51,6 +59,23 @@ namespace
     {
         return mesh.vertex_attribute_manager().find_attribute< index_t >(
             FrameFieldParameterization::mesh_element_attribute_name );
+    }
+
+    // A vector's coordinates along the box's own axes, those that the transform turns.
+    std::array< double, 3 > box_coordinates(
+        const RigidTransform& transform, const Vector3D& vector )
+    {
+        std::array< double, 3 > result;
+        for( local_index_t j = 0; j < 3; j++ )
+        {
+            double value{ 0 };
+            for( local_index_t i = 0; i < 3; i++ )
+            {
+                value += transform.rotation[i][j] * vector.value( i );
+            }
+            result[j] = value;
+        }
+        return result;
     }
 
     // The integer grid of a box in space: grid point g sits at transform(g × size).
@@ -67,19 +92,19 @@ namespace
             return nb_steps_;
         }
 
+        const RigidTransform& transform() const
+        {
+            return transform_;
+        }
+
         // The point in grid steps, in the box's own axes.
         std::array< double, 3 > steps( const Point3D& point ) const
         {
-            const Vector3D moved{ point - Point3D{ transform_.translation } };
-            std::array< double, 3 > result;
-            for( local_index_t j = 0; j < 3; j++ )
+            auto result = box_coordinates(
+                transform_, Vector3D{ point - Point3D{ transform_.translation } } );
+            for( auto& value : result )
             {
-                double value{ 0 };
-                for( local_index_t i = 0; i < 3; i++ )
-                {
-                    value += transform_.rotation[i][j] * moved.value( i );
-                }
-                result[j] = value / size_;
+                value /= size_;
             }
             return result;
         }
@@ -210,11 +235,10 @@ namespace
     }
 
     void expect_hexahedra( const BRep& brep,
-        const FrameFieldParameterization& parameterization,
+        const Extracted< HybridSolid3D >& hexahedra,
         Grid& grid,
         bool axes_in_order )
     {
-        const auto hexahedra = parameterization.extract_hexahedra();
         ASSERT_EQ( hexahedra.size(), brep.nb_blocks() );
         for( const auto& block : brep.blocks() )
         {
@@ -277,11 +301,10 @@ namespace
     // frames along the box's axes in order, a square runs first along axis a + 1, then
     // along axis a + 2 (modulo 3), the face's two parameter axes.
     void expect_quadrangles( const BRep& brep,
-        const FrameFieldParameterization& parameterization,
+        const Extracted< PolygonalSurface3D >& quadrangles,
         Grid& grid,
         bool axes_in_order )
     {
-        const auto quadrangles = parameterization.extract_quadrangles();
         ASSERT_EQ( quadrangles.size(), brep.nb_surfaces() );
         const auto n = grid.nb_steps();
         index_t index{ 0 };
@@ -343,12 +366,9 @@ namespace
     // Line 4a + b of the box fixture runs along axis a, on sides b % 2 and b / 2 of the two
     // other axes (in increasing order). With the frames along the box's axes in order, a
     // segment runs up axis a.
-    void expect_segments( const BRep& brep,
-        const FrameFieldParameterization& parameterization,
-        Grid& grid,
-        bool axes_in_order )
+    void expect_segments(
+        const BRep& brep, const Extracted< EdgedCurve3D >& curves, Grid& grid, bool axes_in_order )
     {
-        const auto curves = parameterization.extract_edges();
         ASSERT_EQ( curves.size(), brep.nb_lines() );
         const auto n = grid.nb_steps();
         index_t index{ 0 };
@@ -399,10 +419,8 @@ namespace
         }
     }
 
-    void expect_points(
-        const BRep& brep, const FrameFieldParameterization& parameterization, Grid& grid )
+    void expect_points( const BRep& brep, const Extracted< PointSet3D >& point_sets, Grid& grid )
     {
-        const auto point_sets = parameterization.extract_points();
         ASSERT_EQ( point_sets.size(), brep.nb_blocks() );
         const auto n = grid.nb_steps();
         for( const auto& block : brep.blocks() )
@@ -475,19 +493,22 @@ namespace
             Grid grid{ grid_case.transform, grid_case.size, nb_steps };
             {
                 SCOPED_TRACE( "hexahedra" );
-                expect_hexahedra( model.brep, parameterization, grid, grid_case.axes_in_order );
+                expect_hexahedra( model.brep, parameterization.extract_hexahedra(), grid,
+                    grid_case.axes_in_order );
             }
             {
                 SCOPED_TRACE( "quadrangles" );
-                expect_quadrangles( model.brep, parameterization, grid, grid_case.axes_in_order );
+                expect_quadrangles( model.brep, parameterization.extract_quadrangles(), grid,
+                    grid_case.axes_in_order );
             }
             {
                 SCOPED_TRACE( "segments" );
-                expect_segments( model.brep, parameterization, grid, grid_case.axes_in_order );
+                expect_segments(
+                    model.brep, parameterization.extract_edges(), grid, grid_case.axes_in_order );
             }
             {
                 SCOPED_TRACE( "points" );
-                expect_points( model.brep, parameterization, grid );
+                expect_points( model.brep, parameterization.extract_points(), grid );
             }
             EXPECT_LT( grid.worst(), POSITION_TOLERANCE );
         }
@@ -539,8 +560,9 @@ namespace
             FrameFieldParameterization parameterization{ frame_field };
             parameterization.compute_parameterization( 1. );
             Grid grid{ RigidTransform{}, 1., 3 };
-            expect_quadrangles( model.brep, parameterization, grid, seed == 0 );
-            expect_segments( model.brep, parameterization, grid, seed == 0 );
+            expect_quadrangles(
+                model.brep, parameterization.extract_quadrangles(), grid, seed == 0 );
+            expect_segments( model.brep, parameterization.extract_edges(), grid, seed == 0 );
             EXPECT_LT( grid.worst(), POSITION_TOLERANCE );
         }
     }
@@ -574,35 +596,101 @@ namespace
         }
     }
 
+    // Parameter values standing in for a solve on a box of cells.nb_steps() cells per side,
+    // grid point (i, j, k) of the Grid 'cells' at each solid vertex, with nb_steps grid
+    // steps across the box. Along each of the box's axes the value is nb_steps × i over the
+    // number of cells: whole on the box's faces, as the components that a solve fixes
+    // there, and inside off by a fixed pattern below 1e-6, as a solve stopped at its
+    // tolerance leaves it, so that cell centres and grid points are not put exactly on the
+    // mesh's vertices, edges and facets by construction. Per solid vertex, one value per
+    // axis of its frame: that of the box's axis the frame's axis lies along, with its sign,
+    // reduced to [-0.5, 0.5] as a solve gives it; neighbouring charts differ as the frames
+    // do. Only the grid points and the frames' axis order and signs go in.
+    std::vector< std::array< double, 3 > > box_parameter_values(
+        const FrameField& frame_field, Grid& cells, long nb_steps )
+    {
+        const auto& solid = frame_field.solid();
+        const auto nb_cells = cells.nb_steps();
+        std::vector< std::array< double, 3 > > values( solid.nb_vertices() );
+        for( index_t v = 0; v < solid.nb_vertices(); v++ )
+        {
+            const auto key = cells.key( solid.point( v ) );
+            std::array< double, 3 > along_box;
+            for( local_index_t a = 0; a < 3; a++ )
+            {
+                along_box[a] =
+                    static_cast< double >( nb_steps * key[a] ) / static_cast< double >( nb_cells );
+                if( key[a] > 0 && key[a] < nb_cells )
+                {
+                    const auto pattern = ( 5 * key[0] + 11 * key[1] + 17 * key[2] + 7 * a ) % 13;
+                    along_box[a] += 1e-7 * static_cast< double >( pattern - 6 );
+                }
+            }
+            for( local_index_t d = 0; d < 3; d++ )
+            {
+                const auto direction =
+                    box_coordinates( cells.transform(), frame_field.frame( v ).direction( d ) );
+                local_index_t axis{ 0 };
+                for( local_index_t a = 1; a < 3; a++ )
+                {
+                    if( std::fabs( direction[a] ) > std::fabs( direction[axis] ) )
+                    {
+                        axis = a;
+                    }
+                }
+                EXPECT_GT( std::fabs( direction[axis] ), 1 - 1e-12 ) << "vertex " << v;
+                const auto value = direction[axis] > 0 ? along_box[axis] : -along_box[axis];
+                values[v][d] = value - std::round( value );
+            }
+        }
+        return values;
+    }
+
+    // The corner parameters stored on the components of one dimension, hashed.
+    template < index_t dimension, typename Components >
+    std::uint64_t corners_hash( const Components& components )
+    {
+        detail::ExtractionHash hash;
+        detail::add_corners< dimension >( hash, components );
+        return hash.value();
+    }
+
     // A turned box with shuffled numbering, frames permuted at random (neighbouring charts
     // differ, so the searches unfold tetrahedra, triangles and edges) and a grid that does
-    // not follow the cells: the four extractions, and the corner parameters the searches
-    // leave, are bit for bit those of the reference implementation.
+    // not follow the cells (3 steps across 4 cells): the four extractions, and the corner
+    // parameters that the searches leave, are pinned bit for bit so that any change to
+    // them shows. They are also checked to be the box's grid.
     //
-    // Pinned for x86-64 builds without AVX or FMA (no -march, GCC or Clang), and skipped
-    // for the others. The extraction's own arithmetic does not depend on the instruction set
-    // (contraction is off), but the parameters it starts from do: the parameterization's
-    // least-squares solve runs Eigen's vectorised products and reductions, which add in
-    // another order with wider vectors and fuse with FMA, and it stops at a tolerance, so
-    // another instruction set gives other parameters and other points.
-    TEST( FrameFieldParameterizationExtraction, GivesTheReferenceOutputBitForBitOnX86_64Baseline )
+    // The parameter values are given rather than solved for: the solve runs Eigen's
+    // vectorised products and reductions, which add in another order with wider vectors
+    // and fuse with FMA, and it stops at a tolerance, so its values depend on the
+    // instruction set. The values here stand in for it; from them on, everything is the
+    // library's scalar arithmetic (singular flags, corner parameters, candidates, searches,
+    // points in space), built with contraction off: each operation is rounded once, the
+    // same way with any instruction set, and the hash is the same in every build. The
+    // model itself takes the turn's cosine and sine from the C library and the shuffles
+    // from the C++ one, which every build on one system shares.
+    TEST( FrameFieldParameterizationExtraction, KeepsItsOutputFromGivenParametersBitForBit )
     {
-#if !defined( __x86_64__ ) || defined( __AVX__ ) || defined( __FMA__ )
-        GTEST_SKIP() << "the pinned output is that of x86-64 builds without AVX or FMA";
-#endif
         const auto turn = RigidTransform::rotation_about_axis(
             Vector3D{ { 1, 2, 3 } }, 0.7, Vector3D{ { 3, -1, 2 } } );
         auto model = fixtures::parameterization_box( { { 4, 4, 4 } }, 0.25, turn, true );
         FrameField frame_field{ model.brep };
         fixtures::rotate_frames( frame_field, turn );
         fixtures::permute_frames( frame_field, 9 );
-        FrameFieldParameterization parameterization{ frame_field };
-        parameterization.compute_parameterization( 0.3 );
+        Grid cells{ turn, 0.25, 4 };
+        const auto values = box_parameter_values( frame_field, cells, 3 );
+        ASSERT_LT( cells.worst(), 1e-12 );
+        ParameterizationState parameterization{ frame_field };
+        detail::ParameterizationComputation{ parameterization, 0.3 }.save_values( values );
+        const auto& brep = model.brep;
+        const std::array< std::uint64_t, 3 > given{ { corners_hash< 3 >( brep.blocks() ),
+            corners_hash< 2 >( brep.surfaces() ), corners_hash< 1 >( brep.lines() ) } };
+
         const auto hexahedra = parameterization.extract_hexahedra();
         const auto quadrangles = parameterization.extract_quadrangles();
         const auto curves = parameterization.extract_edges();
         const auto points = parameterization.extract_points();
-        const auto& brep = model.brep;
         detail::ExtractionHash hash;
         detail::add_extracted_meshes( hash, brep.blocks(), hexahedra );
         detail::add_extracted_meshes( hash, brep.surfaces(), quadrangles );
@@ -611,9 +699,29 @@ namespace
         detail::add_corners< 3 >( hash, brep.blocks() );
         detail::add_corners< 2 >( hash, brep.surfaces() );
         detail::add_corners< 1 >( hash, brep.lines() );
-        ASSERT_GT( hexahedra.at( model.blocks[0] )->nb_polyhedra(), 0u );
-        // Output of the reference implementation on this case.
-        EXPECT_EQ( hash.value(), 0xccf6a2cfa5967c64ull );
+        EXPECT_EQ( hash.value(), 0x59eee5c24e65c6caull );
+        // The searches unfolded elements of every dimension into their neighbours' charts.
+        EXPECT_NE( corners_hash< 3 >( brep.blocks() ), given[0] );
+        EXPECT_NE( corners_hash< 2 >( brep.surfaces() ), given[1] );
+        EXPECT_NE( corners_hash< 1 >( brep.lines() ), given[2] );
+        Grid grid{ turn, 1. / 3, 3 };
+        {
+            SCOPED_TRACE( "hexahedra" );
+            expect_hexahedra( brep, hexahedra, grid, false );
+        }
+        {
+            SCOPED_TRACE( "quadrangles" );
+            expect_quadrangles( brep, quadrangles, grid, false );
+        }
+        {
+            SCOPED_TRACE( "segments" );
+            expect_segments( brep, curves, grid, false );
+        }
+        {
+            SCOPED_TRACE( "points" );
+            expect_points( brep, points, grid );
+        }
+        EXPECT_LT( grid.worst(), POSITION_TOLERANCE );
     }
 
     // Every extraction names its step at trace level and fills a map without stopping.
@@ -967,10 +1075,10 @@ namespace
         parameterization.compute_parameterization( 1. );
         parameterization.delete_attributes();
         Grid grid{ RigidTransform{}, 1., 2 };
-        expect_hexahedra( model.brep, parameterization, grid, true );
-        expect_quadrangles( model.brep, parameterization, grid, true );
-        expect_segments( model.brep, parameterization, grid, true );
-        expect_points( model.brep, parameterization, grid );
+        expect_hexahedra( model.brep, parameterization.extract_hexahedra(), grid, true );
+        expect_quadrangles( model.brep, parameterization.extract_quadrangles(), grid, true );
+        expect_segments( model.brep, parameterization.extract_edges(), grid, true );
+        expect_points( model.brep, parameterization.extract_points(), grid );
     }
 
     // Deleted attributes no longer follow their meshes: once a mesh has grown, extracting

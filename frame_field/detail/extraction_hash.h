@@ -25,9 +25,9 @@ namespace ostrel
 {
     namespace detail
     {
-        // A fingerprint of what the extractions give, to tell that two implementations agree
-        // bit for bit: 64-bit FNV-1a over the raw bytes of every value added, in the order
-        // added (counts first, so that a shift between lists shows).
+        // A fingerprint of what the extractions give, to tell bit for bit that it has not
+        // changed: 64-bit FNV-1a over the raw bytes of every value added, in the order added
+        // (counts first, so that a shift between lists shows).
         class ExtractionHash
         {
         public:

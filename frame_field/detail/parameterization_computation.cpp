@@ -259,6 +259,22 @@ namespace ostrel
                     values_[v][d] = parameter_value( solution_[2 * k], solution_[2 * k + 1] );
                 }
             }
+            write_attributes();
+        }
+
+        void ParameterizationComputation::save_values( ParameterValuesView values )
+        {
+            if( values.size() != values_.size() )
+            {
+                throw LumivarException{ "[FrameFieldParameterization::save_values] One value "
+                                        "per axis of every solid vertex is needed" };
+            }
+            values_.assign( values.begin(), values.end() );
+            write_attributes();
+        }
+
+        void ParameterizationComputation::write_attributes()
+        {
             for( index_t f = 0; f < solid_.facets().nb_facets(); f++ )
             {
                 singular_facets_[f] = is_frame_singular( f ) || is_parameterization_singular( f );

@@ -9,6 +9,7 @@
 
 #include "frame_field/detail/frame_field_parameterization_impl.h"
 #include "frame_field/detail/frame_matching.h"
+#include "frame_field/detail/parameterization_edge.h"
 #include "frame_field/detail/parameterization_result.h"
 #include "lumivar/basic/common.h"
 #include "lumivar/geometry/vector.h"
@@ -77,6 +78,14 @@ namespace ostrel
             // Recovers the values, flags the singular facets and writes the attributes.
             void save_result();
 
+            // What save_result does once the values are recovered, from the given ones (per
+            // solid vertex, one per axis of its frame, in parameter units modulo 1) in place
+            // of the solve's. How a solve rounds depends on the instruction set; from given
+            // values, what follows does not, so the attributes' consumers can be checked bit
+            // for bit. Throws LumivarException "[FrameFieldParameterization::save_values]
+            // One value per axis of every solid vertex is needed" for another count.
+            void save_values( ParameterValuesView values );
+
             // See parameterization_edge.h and singular_facets.h.
             Vector3D edge_in_frame( index_t a, index_t b, const FrameMatching& matching ) const;
             Vector3D edge_integer_jump( index_t a, index_t b ) const;
@@ -125,6 +134,10 @@ namespace ostrel
             {
                 return nb_solve_iterations_;
             }
+
+        private:
+            // Flags the singular facets and writes the attributes from values_.
+            void write_attributes();
 
         private:
             FrameFieldParameterizationImpl& parameterization_;

@@ -2,18 +2,22 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <Eigen/Core>
 #include <gtest/gtest.h>
 
+#include "frame_field/detail/extraction_hash.h"
 #include "frame_field/detail/frame_field_parameterization_impl.h"
 #include "frame_field/detail/frame_matching.h"
 #include "frame_field/detail/harmonic_tables.h"
 #include "frame_field/frame_field.h"
 #include "frame_field/frame_field_parameterization_test_support.h"
+#include "lumivar/basic/lumivar_exception.h"
 #include "lumivar/mesh/solid_edges.h"
+#include "lumivar/mesh/solid_facets.h"
 #include "lumivar/mesh/tetrahedral_solid.h"
 #include "lumivar/model/brep_builder.h"
 #include "lumivar/testing/solid_fixtures.h"
@@ -348,4 +352,80 @@ namespace
         EXPECT_TRUE( impl.surface_attributes.empty() );
         EXPECT_TRUE( impl.line_attributes.empty() );
     }
+
+    // Every corner parameter and singular flag that the parameterization holds, hashed in
+    // the components' order, then the elements'.
+    std::uint64_t attributes_hash( const BRep& brep, const FrameFieldParameterizationImpl& impl )
+    {
+        detail::ExtractionHash hash;
+        const auto add = [&hash]( const auto& attributes, index_t nb_elements, index_t nb_flags ) {
+            for( index_t e = 0; e < nb_elements; e++ )
+            {
+                for( const auto& corner : attributes.corners->value( e ) )
+                {
+                    hash.add( corner );
+                }
+            }
+            for( index_t f = 0; f < nb_flags; f++ )
+            {
+                hash.add( attributes.singularities->value( f ) );
+            }
+        };
+        for( const auto& block : brep.blocks() )
+        {
+            const auto& mesh = block.get_mesh();
+            add( impl.block_attributes.at( block.id() ), mesh.nb_polyhedra(),
+                mesh.facets().nb_facets() );
+        }
+        for( const auto& surface : brep.surfaces() )
+        {
+            const auto nb_polygons = surface.get_mesh().nb_polygons();
+            add( impl.surface_attributes.at( surface.id() ), nb_polygons, nb_polygons );
+        }
+        for( const auto& line : brep.lines() )
+        {
+            const auto nb_edges = line.mesh().nb_edges();
+            add( impl.line_attributes.at( line.id() ), nb_edges, nb_edges );
+        }
+        return hash.value();
+    }
+
+    // Given values take the place of the solve's: the solve's own values give its
+    // attributes bit for bit. A count other than one per solid vertex is refused before
+    // anything is written.
+    TEST( ParameterizationComputation, SavesGivenValuesAsTheSolvesOwn )
+    {
+        auto model = fixtures::parameterization_box( { { 3, 2, 2 } }, 0.7 );
+        FrameField frame_field{ model.brep };
+        fixtures::permute_frames( frame_field, 5 );
+        FrameFieldParameterizationImpl solved{ frame_field };
+        ParameterizationComputation computation{ solved, 1. };
+        computation.fix_aligned_components();
+        computation.assemble_matrix();
+        computation.solve();
+        computation.save_result();
+        const auto solved_hash = attributes_hash( model.brep, solved );
+        // The next parameterization makes attributes of its own, from their defaults.
+        solved.delete_attributes();
+
+        FrameFieldParameterizationImpl given{ frame_field };
+        ParameterizationComputation{ given, 1. }.save_values( computation.values() );
+        EXPECT_EQ( attributes_hash( model.brep, given ), solved_hash );
+
+        const std::vector< std::array< double, 3 > > one_short{ computation.values().begin(),
+            computation.values().end() - 1 };
+        try
+        {
+            ParameterizationComputation{ given, 1. }.save_values( one_short );
+            ADD_FAILURE() << "no exception";
+        }
+        catch( const LumivarException& error )
+        {
+            EXPECT_STREQ( error.what(),
+                "[FrameFieldParameterization::save_values] One value per "
+                "axis of every solid vertex is needed" );
+        }
+        EXPECT_EQ( attributes_hash( model.brep, given ), solved_hash );
+    }
+
 } // namespace
