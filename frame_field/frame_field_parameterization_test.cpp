@@ -316,6 +316,34 @@ namespace
             parameterization_corners_attribute_name ) );
     }
 
+    // Coordinates that are not numbers reach the system's coefficients: the solve says so,
+    // rather than that they are too large.
+    TEST( FrameFieldParameterization, SaysWhenCoordinatesAreNotFinite )
+    {
+        for( const auto offset : { std::numeric_limits< double >::quiet_NaN(),
+                 std::numeric_limits< double >::infinity() } )
+        {
+            SCOPED_TRACE( offset );
+            fixtures::BoxModelOptions options;
+            options.nb_cells = { 2, 2, 2 };
+            options.transform.translation = Vector3D{ { offset, 0., 0. } };
+            auto model = fixtures::create_box_model( options );
+            const FrameField frame_field{ model.brep };
+            FrameFieldParameterization parameterization{ frame_field };
+            try
+            {
+                parameterization.compute_parameterization( 1. );
+                ADD_FAILURE() << "no exception";
+            }
+            catch( const LumivarException& exception )
+            {
+                EXPECT_STREQ( exception.what(),
+                    "[FrameFieldParameterization::solve] Solving failed: the system has "
+                    "coefficients that are not finite" );
+            }
+        }
+    }
+
     struct UnlinkedCase
     {
         std::string name;

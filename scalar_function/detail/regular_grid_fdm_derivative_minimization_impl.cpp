@@ -5,6 +5,7 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <absl/strings/str_cat.h>
 
@@ -283,17 +284,16 @@ namespace ostrel
         }
 
         template < index_t dimension >
-        void RegularGridFDMDerivativeMinimizationImpl< dimension >::solve()
+        std::pair< Eigen::VectorXd, double >
+        RegularGridFDMDerivativeMinimizationImpl< dimension >::mean_relative_rhs() const
         {
-            const auto nb_threads = Eigen::nbThreads();
-            const Timer timer;
             // The smoothness rows do not see a constant, and the shape functions of a cell
             // add up to one: the fit of the values minus their mean, plus the mean, is the
             // fit of the values. Relative to the mean, values far from zero keep the digits
             // that vary, and data of one value is solved exactly. A deviation whose product
             // with its weight overflows (values of both signs near the largest double) leaves
             // the values as they are.
-            auto mean = constraint_rows_mean();
+            const auto mean = constraint_rows_mean();
             Eigen::VectorXd rhs = rhs_;
             for( const auto k : constraint_rows_ )
             {
@@ -302,16 +302,32 @@ namespace ostrel
             }
             if( !rhs.allFinite() )
             {
-                mean = 0;
-                rhs = rhs_;
+                return { rhs_, 0. };
             }
-            const Eigen::VectorXd start = solution_.array() - mean;
-            Eigen::VectorXd offsets = start;
+            return { std::move( rhs ), mean };
+        }
+
+        template < index_t dimension >
+        LeastSquaresSettings RegularGridFDMDerivativeMinimizationImpl< dimension >::solve_settings(
+            double mean ) const
+        {
             // A stop of the solver is the function once its error is estimated below a
             // quarter of a millionth of the function's range: heavy constraints among light
             // ones would otherwise end the solve with the smooth part unsolved.
-            const LeastSquaresSettings settings{ absl::StrCat( "[", name_, "::solve]" ), 1e-10,
+            return { absl::StrCat( "[", name_, "::solve]" ), 1e-10,
                 static_cast< Eigen::Index >( 10 ) * grid_.nb_vertices(), 1e-6, std::fabs( mean ) };
+        }
+
+        template < index_t dimension >
+        void RegularGridFDMDerivativeMinimizationImpl< dimension >::solve()
+        {
+            const auto nb_threads = Eigen::nbThreads();
+            const Timer timer;
+            const auto relative = mean_relative_rhs();
+            const auto mean = relative.second;
+            const Eigen::VectorXd start = solution_.array() - mean;
+            Eigen::VectorXd offsets = start;
+            const auto settings = solve_settings( mean );
             LeastSquaresReport report;
             // On failure too, the last iterate is kept (it starts the next solve) and the
             // iterations are counted. A result that is the start itself keeps its values bit
@@ -331,7 +347,7 @@ namespace ostrel
             };
             try
             {
-                solve_least_squares( matrix_, rhs, offsets, settings, report );
+                solve_least_squares( matrix_, relative.first, offsets, settings, report );
             }
             catch( ... )
             {

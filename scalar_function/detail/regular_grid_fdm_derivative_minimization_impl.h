@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Core>
@@ -15,6 +16,7 @@
 #include "lumivar/mesh/regular_grid.h"
 #include "lumivar/mesh/regular_grid_scalar_function.h"
 #include "scalar_function/data_constraint_manager.h"
+#include "shared/detail/least_squares_solve.h"
 
 namespace ostrel
 {
@@ -63,8 +65,18 @@ namespace ostrel
                 return point;
             }
 
-            // Solves the assembled system, starting from and writing into the solution.
+            // Solves the assembled system, starting from and writing into the solution, for
+            // the values minus their mean (see mean_relative_rhs).
             void solve();
+
+            // The right-hand side of the assembled system for the constraint values minus
+            // their mean, and that mean: the system solve works on, whose solution plus the
+            // mean is the function. The mean is 0, and the right-hand side rhs(), where
+            // deviations times weights overflow.
+            std::pair< Eigen::VectorXd, double > mean_relative_rhs() const;
+
+            // How solve works on the system when the constraints' mean is `mean`.
+            LeastSquaresSettings solve_settings( double mean ) const;
 
             const RegularGrid< dimension >& grid() const
             {

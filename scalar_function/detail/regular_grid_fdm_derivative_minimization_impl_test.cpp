@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <Eigen/Dense>
 #include <Eigen/OrderingMethods>
 #include <Eigen/SparseQR>
 #include <gtest/gtest.h>
@@ -427,6 +430,180 @@ namespace
                     EXPECT_LT( error_to_direct_solution< 3 >( type, test ), 1e-6 ) << "3D";
                 }
             }
+        }
+    }
+
+    // The least-squares solution of an assembled system by a dense QR in long double, over
+    // the vertices that have rows; the others keep the value given for them.
+    Eigen::VectorXd long_double_solution( const Eigen::SparseMatrix< double >& matrix,
+        const Eigen::VectorXd& rhs,
+        Eigen::VectorXd result )
+    {
+        using LongMatrix = Eigen::Matrix< long double, Eigen::Dynamic, Eigen::Dynamic >;
+        using LongVector = Eigen::Matrix< long double, Eigen::Dynamic, 1 >;
+        std::vector< Eigen::Index > columns;
+        for( Eigen::Index j = 0; j < matrix.cols(); j++ )
+        {
+            if( matrix.col( j ).nonZeros() > 0 )
+            {
+                columns.push_back( j );
+            }
+        }
+        const Eigen::MatrixXd dense{ matrix };
+        LongMatrix reduced( dense.rows(), static_cast< Eigen::Index >( columns.size() ) );
+        for( std::size_t c = 0; c < columns.size(); c++ )
+        {
+            reduced.col( static_cast< Eigen::Index >( c ) ) =
+                dense.col( columns[c] ).cast< long double >();
+        }
+        const LongVector solution =
+            reduced.colPivHouseholderQr().solve( rhs.cast< long double >() );
+        for( std::size_t c = 0; c < columns.size(); c++ )
+        {
+            result[columns[c]] =
+                static_cast< double >( solution[static_cast< Eigen::Index >( c )] );
+        }
+        return result;
+    }
+
+    // A double in [0, 1) from the engine's bits, the same on every platform.
+    double unit_draw( std::mt19937_64& engine )
+    {
+        return static_cast< double >( engine() >> 11 ) * 0x1.0p-53;
+    }
+
+    struct DirectCase
+    {
+        std::string what;
+        ComputerType type;
+        std::array< index_t, 2 > nb_vertices;
+        DataConstraintManager2D constraints;
+    };
+
+    // Samples of sin 2x + sin 3y at the test fixture's scattered points (seed 11) on a 16 x 16
+    // grid of the unit square, plus an offset, weight 1e-3 but for the first nb_heavy ones.
+    DataConstraintManager2D offset_samples(
+        double offset, double weight, index_t nb_heavy = 0, double heavy_weight = 0 )
+    {
+        const auto grid = RegularGrid2D::create( Point2D{}, { 16, 16 }, { 1. / 15, 1. / 15 } );
+        const auto samples = test::scattered_constraint_samples< 2 >(
+            *grid, 60,
+            []( const Point2D& x ) {
+                return std::sin( 2 * x.value( 0 ) ) + std::sin( 3 * x.value( 1 ) );
+            },
+            11 );
+        DataConstraintManager2D constraints;
+        for( index_t k = 0; k < samples.points.size(); k++ )
+        {
+            constraints.add_value_constraint( samples.points[k], offset + samples.values[k],
+                k < nb_heavy ? heavy_weight : weight );
+        }
+        return constraints;
+    }
+
+    // Fits whose solver stop is exact already (small grids, data of one value), whose values
+    // lie far from zero, or whose weights are far apart: each gives the least-squares
+    // solution, within a millionth of its range or, for values far from zero, a few rounding
+    // units of their magnitude.
+    TEST( RegularGridFDMCore, FitsAreTheDirectSolutionFromSmallGridsToFarOffsetsAndWeights )
+    {
+        std::vector< DirectCase > cases;
+        std::mt19937_64 engine{ 85 };
+        const std::array< ComputerType, 3 > kinds{ ComputerType::laplacian, ComputerType::hessian,
+            ComputerType::curvature };
+        for( const auto& size :
+            std::vector< std::array< index_t, 2 > >{ { 3, 3 }, { 4, 4 }, { 3, 5 }, { 4, 3 } } )
+        {
+            for( const auto kind : kinds )
+            {
+                DirectCase test{ "grid of " + std::to_string( size[0] * size[1] ) + " vertices, "
+                        + test::kind_name( kind ),
+                    kind, size, {} };
+                for( int k = 0; k < 9; k++ )
+                {
+                    test.constraints.add_value_constraint(
+                        Point2D{ { unit_draw( engine ) * ( size[0] - 1 ),
+                            unit_draw( engine ) * ( size[1] - 1 ) } },
+                        4 * unit_draw( engine ) - 2, std::pow( 10., 3 * unit_draw( engine ) - 1 ) );
+                }
+                cases.push_back( std::move( test ) );
+            }
+        }
+        DirectCase constant{ "every sample 5", ComputerType::laplacian, { 8, 8 }, {} };
+        for( int k = 0; k < 10; k++ )
+        {
+            constant.constraints.add_value_constraint(
+                Point2D{ { 7 * unit_draw( engine ), 7 * unit_draw( engine ) } }, 5., 100. );
+        }
+        cases.push_back( std::move( constant ) );
+        for( const auto offset : { 1e6, 1e9, 1e10, 3e10, 1e11, 1e12 } )
+        {
+            cases.push_back( { "values offset by " + std::to_string( offset ),
+                ComputerType::laplacian, { 16, 16 }, offset_samples( offset, 100. ) } );
+        }
+        cases.push_back( { "three weights 1e4 among weights 1e-3", ComputerType::laplacian,
+            { 16, 16 }, offset_samples( 0, 1e-3, 3, 1e4 ) } );
+        cases.push_back( { "one weight 1e6 among weights 1e-3", ComputerType::laplacian, { 16, 16 },
+            offset_samples( 0, 1e-3, 1, 1e6 ) } );
+        cases.push_back( { "three weights 1e4 among weights 1e-3, Hessian", ComputerType::hessian,
+            { 16, 16 }, offset_samples( 0, 1e-3, 3, 1e4 ) } );
+        for( const auto& test : cases )
+        {
+            SCOPED_TRACE( test.what );
+            // Grids of the unit square, except the small ones, of unit cells.
+            const auto grid = test.nb_vertices[0] == 16
+                ? RegularGrid2D::create( Point2D{}, { 16, 16 }, { 1. / 15, 1. / 15 } )
+                : test::unit_grid< 2 >( test.nb_vertices );
+            const auto system =
+                detail::create_fdm_system< 2 >( test.type, *grid, test.constraints );
+            ASSERT_NO_THROW( system->compute_scalar_function( "fit" ) );
+            const auto reference = long_double_solution(
+                system->matrix(), system->rhs(), Eigen::VectorXd::Zero( grid->nb_vertices() ) );
+            const auto magnitude = reference.lpNorm< Eigen::Infinity >();
+            const auto tolerance = 1e-6 * ( reference.maxCoeff() - reference.minCoeff() )
+                + 8 * std::numeric_limits< double >::epsilon() * magnitude;
+            EXPECT_LE( ( system->solution() - reference ).lpNorm< Eigen::Infinity >(), tolerance );
+        }
+    }
+
+    // A value set far off, solved, then restored: the stale start is replaced and the
+    // function is the fresh computer's, whatever value came before.
+    TEST( RegularGridFDMCore, ARestoredValueGivesTheFreshComputersFunction )
+    {
+        const auto grid = test::unit_grid< 2 >( { 10, 10 } );
+        std::mt19937_64 engine{ 20 };
+        DataConstraintManager2D constraints;
+        for( int k = 0; k < 20; k++ )
+        {
+            constraints.add_value_constraint(
+                Point2D{ { 9 * unit_draw( engine ), 9 * unit_draw( engine ) } },
+                2 * unit_draw( engine ) - 1, 1. );
+        }
+        const auto restored = constraints.value_constraint_value( 0 );
+        Laplacian2D::Impl fresh{ *grid, constraints };
+        fresh.compute_scalar_function( "fresh" );
+        const auto range = fresh.solution().maxCoeff() - fresh.solution().minCoeff();
+        for( const auto far : { 1e100, 1e160, 1e300 } )
+        {
+            SCOPED_TRACE( far );
+            Laplacian2D::Impl system{ *grid, constraints };
+            constraints.change_value_constraint_value( 0, far );
+            const auto name = std::to_string( far );
+            system.compute_scalar_function( "far " + name );
+            const auto far_reference = long_double_solution(
+                system.matrix(), system.rhs(), Eigen::VectorXd::Zero( grid->nb_vertices() ) );
+            EXPECT_LE( ( system.solution() - far_reference ).lpNorm< Eigen::Infinity >(),
+                1e-6 * ( far_reference.maxCoeff() - far_reference.minCoeff() ) );
+            constraints.change_value_constraint_value( 0, restored );
+            Logger::Capture capture;
+            system.compute_scalar_function( "restored " + name );
+            EXPECT_EQ( capture.messages( Level::warn ),
+                std::vector< std::string >{ "[RegularGridFDMLaplacianMinimization::solve] The "
+                                            "start vector is not finite or far from the data, "
+                                            "the solve starts from the constraints' mean "
+                                            "value" } );
+            EXPECT_LE( ( system.solution() - fresh.solution() ).lpNorm< Eigen::Infinity >(),
+                1e-6 * range );
         }
     }
 

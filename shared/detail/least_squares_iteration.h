@@ -33,16 +33,16 @@ namespace ostrel
                 : matrix_( matrix ), rhs_( rhs ), x_( std::move( start ) )
             {
                 inverse_squared_norms_.resize( matrix_.cols() );
-                largest_inverse_norm_ = 0;
+                inverse_norms_ = Vector::Zero( matrix_.cols() );
                 for( Eigen::Index j = 0; j < matrix_.cols(); j++ )
                 {
                     const auto squared_norm = matrix_.col( j ).squaredNorm();
-                    // An empty column is never moved: its gradient is always zero.
+                    // An empty column is never moved: its gradient is always zero, and no
+                    // value of its unknown is more of a solution than another.
                     inverse_squared_norms_[j] = squared_norm > 0 ? 1 / squared_norm : 1;
                     if( squared_norm > 0 )
                     {
-                        largest_inverse_norm_ =
-                            std::max( largest_inverse_norm_, 1 / std::sqrt( squared_norm ) );
+                        inverse_norms_[j] = 1 / std::sqrt( squared_norm );
                     }
                 }
                 residual_ = rhs_ - matrix_ * x_;
@@ -127,14 +127,21 @@ namespace ostrel
                 return x_;
             }
 
-            // A bound on max_j |x*_j - x_j| for the current iterate x and a least-squares
+            // The inverse norms of the columns (0 for an empty column): x*_j - x_j is at most
+            // inverse_norms()[j] times error_bound().
+            const Vector& inverse_norms() const
+            {
+                return inverse_norms_;
+            }
+
+            // A bound on |D^(1/2) (x* - x)| for the current iterate x and a least-squares
             // solution x*, given that the Lanczos process has found the smallest eigenvalue
             // lambda of H; otherwise an estimate that falls short. With d the energy-norm
             // error's Gauss-Radau bound sqrt(gamma) |g| (g = D^(-1/2) A^T r, gamma from the
-            // coefficients and a node at lambda), |y* - y| <= d / sqrt(lambda), and each
-            // unknown's error is at most that over its column's norm. Infinite before the
-            // first update or once the iteration has broken down. The smallest Ritz value is
-            // found anew when `refresh` is set or the iteration has gone on far enough since.
+            // coefficients and a node at lambda), the bound is d / sqrt(lambda). Infinite
+            // before the first update or once the iteration has broken down. The smallest
+            // Ritz value is found anew when `refresh` is set or the iteration has gone on far
+            // enough since.
             double error_bound( bool refresh )
             {
                 if( preconditioned_squared_norm_ == 0 )
@@ -155,8 +162,7 @@ namespace ostrel
                 {
                     return std::numeric_limits< double >::infinity();
                 }
-                return std::sqrt( radau_factor_ / radau_node_ * preconditioned_squared_norm_ )
-                    * largest_inverse_norm_;
+                return std::sqrt( radau_factor_ / radau_node_ * preconditioned_squared_norm_ );
             }
 
         private:
@@ -245,7 +251,7 @@ namespace ostrel
             const Vector& rhs_;
             Vector x_;
             Vector inverse_squared_norms_;
-            double largest_inverse_norm_{ 0 };
+            Vector inverse_norms_;
             Vector residual_;
             Vector gradient_;
             Vector direction_;

@@ -6,6 +6,7 @@
 #include <complex>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -391,6 +392,98 @@ namespace
                 const auto reference = direct_map( *at_origin, lscm.pinned_vertices() );
                 EXPECT_LT( distance_to_similar_map( reference, map ), 1e-9 + 2e-14 * offset );
             }
+        }
+    }
+
+    // The icosahedron without the five triangles around one of its vertices (and without
+    // that vertex): a small curved disc of 11 vertices and 15 triangles.
+    std::unique_ptr< ostrel::TriangulatedSurface3D > icosahedron_disc()
+    {
+        const auto t = ( 1 + std::sqrt( 5. ) ) / 2;
+        const std::vector< Point3D > points{ Point3D{ { 1, t, 0 } }, Point3D{ { -1, -t, 0 } },
+            Point3D{ { 1, -t, 0 } }, Point3D{ { 0, -1, t } }, Point3D{ { 0, 1, t } },
+            Point3D{ { 0, -1, -t } }, Point3D{ { 0, 1, -t } }, Point3D{ { t, 0, -1 } },
+            Point3D{ { t, 0, 1 } }, Point3D{ { -t, 0, -1 } }, Point3D{ { -t, 0, 1 } } };
+        return create_triangulated_surface( points,
+            { { 0, 4, 8 }, { 4, 10, 3 }, { 10, 9, 1 }, { 9, 6, 5 }, { 6, 0, 7 }, { 2, 8, 3 },
+                { 2, 3, 1 }, { 2, 1, 5 }, { 2, 5, 7 }, { 2, 7, 8 }, { 3, 8, 4 }, { 1, 3, 10 },
+                { 5, 1, 9 }, { 7, 5, 6 }, { 8, 7, 0 } } );
+    }
+
+    // The height field z = a sin( b x ) cos( c y ) over the unit square, nx by ny cells of
+    // two triangles each.
+    std::unique_ptr< ostrel::TriangulatedSurface3D > height_field(
+        index_t nx, index_t ny, double a, double b, double c )
+    {
+        std::vector< Point3D > points;
+        for( index_t j = 0; j <= ny; j++ )
+        {
+            for( index_t i = 0; i <= nx; i++ )
+            {
+                const auto x = static_cast< double >( i ) / nx;
+                const auto y = static_cast< double >( j ) / ny;
+                points.push_back( Point3D{ { x, y, a * std::sin( b * x ) * std::cos( c * y ) } } );
+            }
+        }
+        std::vector< std::array< index_t, 3 > > triangles;
+        for( index_t j = 0; j < ny; j++ )
+        {
+            for( index_t i = 0; i < nx; i++ )
+            {
+                const auto v = j * ( nx + 1 ) + i;
+                triangles.push_back( { v, v + 1, v + nx + 2 } );
+                triangles.push_back( { v, v + nx + 2, v + nx + 1 } );
+            }
+        }
+        return create_triangulated_surface( points, triangles );
+    }
+
+    // Surfaces whose first stop of the solver is already exact to rounding, and a long strip
+    // whose stop is not: each maps as the direct solution does.
+    TEST_F( LSCM, SmallCurvedSurfacesAndLongStripsGiveTheDirectMap )
+    {
+        struct Case
+        {
+            std::string what;
+            std::unique_ptr< ostrel::TriangulatedSurface3D > surface;
+            double tolerance;
+        };
+        std::vector< Case > cases;
+        cases.push_back( { "icosahedron disc", icosahedron_disc(), 1e-9 } );
+        for( index_t nx = 2; nx <= 5; nx++ )
+        {
+            for( index_t ny = 2; ny <= 5; ny++ )
+            {
+                for( const auto& wave : std::vector< std::array< double, 3 > >{
+                         { 0.3, 2., 3. }, { 1., 4.5, 0.7 }, { 0.05, 1., 1. } } )
+                {
+                    cases.push_back( { "height field " + std::to_string( nx ) + " x "
+                            + std::to_string( ny ) + ", amplitude " + std::to_string( wave[0] ),
+                        height_field( nx, ny, wave[0], wave[1], wave[2] ), 1e-9 } );
+                }
+            }
+        }
+        // 200 cells by 1: the solver's own stop is 3e-6 of the length off.
+        ostrel::fixtures::FoldedStripOptions strip;
+        strip.nb_cells_along = 200;
+        strip.nb_cells_across = 1;
+        cases.push_back( { "strip of 200 by 1 cells",
+            ostrel::fixtures::create_folded_strip( strip ).surface, 1e-6 } );
+        for( const auto& test : cases )
+        {
+            SCOPED_TRACE( test.what );
+            ostrel::detail::LSCM lscm{ *test.surface, "uv" };
+            ASSERT_NO_THROW( lscm.solve() );
+            const auto uv =
+                test.surface->vertex_attribute_manager().find_attribute< ostrel::Point2D >( "uv" );
+            std::vector< ostrel::Point2D > map;
+            for( index_t v = 0; v < test.surface->nb_vertices(); v++ )
+            {
+                map.push_back( uv->value( v ) );
+            }
+            EXPECT_LT(
+                distance_to_similar_map( direct_map( *test.surface, lscm.pinned_vertices() ), map ),
+                test.tolerance );
         }
     }
 } // namespace
