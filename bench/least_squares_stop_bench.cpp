@@ -250,31 +250,32 @@ namespace
 
 int main( int argc, char** argv )
 {
+    struct Case
+    {
+        std::string name;
+        std::function< void( benchmark::State& ) > run;
+    };
+    std::vector< Case > cases;
     for( const auto& test : grid_cases() )
     {
-        benchmark::RegisterBenchmark( test.name.c_str(),
-            [test]( benchmark::State& state ) {
-                if( test.dimension == 2 )
-                {
-                    grid_fit< 2 >( state, test );
-                }
-                else
-                {
-                    grid_fit< 3 >( state, test );
-                }
-            } )
-            ->Unit( benchmark::kMillisecond )
-            ->Iterations( 1 );
+        cases.push_back( { test.name, [test]( benchmark::State& state ) {
+                              if( test.dimension == 2 )
+                              {
+                                  grid_fit< 2 >( state, test );
+                              }
+                              else
+                              {
+                                  grid_fit< 3 >( state, test );
+                              }
+                          } } );
     }
     for( const auto& test : surface_cases() )
     {
-        benchmark::RegisterBenchmark(
-            test.name.c_str(), [test]( benchmark::State& state ) { lscm( state, test ); } )
-            ->Unit( benchmark::kMillisecond )
-            ->Iterations( 1 );
+        cases.push_back( { test.name, [test]( benchmark::State& state ) {
+                              lscm( state, test );
+                          } } );
     }
-    benchmark::Initialize( &argc, argv );
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ostrel::bench::run_each_once(
+        argc, argv, cases, []( const Case& test ) { return test.name; },
+        []( benchmark::State& state, const Case& test ) { test.run( state ); } );
 }

@@ -1,6 +1,6 @@
 // How close a reported success of the scalar-function computers is to the least-squares
 // solution, with weights of very different sizes and values far from 1: whether the
-// computer reported success (succeeded), its iterations (look-ahead included) and time, and
+// computer reported success (succeeded), its iterations (those that judge the stop included) and time, and
 // for a success the largest difference over the grid between the computed function and the
 // solution of the same system in long double (see reference_solution), relative to the
 // latter's range (error). 300 scattered samples of sin 2x + sin 3y (+ sin 4z) on a 64 x 64

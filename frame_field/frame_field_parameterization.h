@@ -59,8 +59,9 @@ namespace ostrel
         //   "[FrameFieldParameterization::fix_aligned_components] Every Surface vertex ..."
         //   or "... Every Corner vertex ..." (a Corner without vertex included), for a
         //   component vertex without a unique vertex or with one the solid does not hold;
-        // - "[FrameFieldParameterization::solve] Decomposition failed" or "... Solving
-        //   failed: ..." when the least-squares solve fails or misses its tolerance.
+        // - "[FrameFieldParameterization::solve] Solving failed: ..." when the system's
+        //   coefficients are not finite (coordinates that are not numbers) or too large, or
+        //   the least-squares solve misses its tolerance.
         void compute_parameterization( double size );
 
         // Remove "Frame Parameterization at corners", "Frame Parameterization

@@ -29,11 +29,11 @@ namespace ostrel
         FrameFieldSmoother& operator=( const FrameFieldSmoother& ) = delete;
 
         // Computes and stores the frame of every solid vertex. Throws LumivarException
-        // "[FrameFieldSmoother::solve] Solving failed: ..." (or "... Decomposition failed")
-        // when the system cannot be solved, and "[FrameFieldSmoother::collect_boundary_constraints]
-        // Every Surface vertex must be linked to a vertex of the frame field" for a Surface
-        // vertex with no unique vertex, or one the frame field's solid does not hold; the
-        // frames are then left as they were.
+        // "[FrameFieldSmoother::solve] Solving failed: ..." when the system cannot be solved
+        // (its coefficients are not finite or too large, or the tolerance is missed), and
+        // "[FrameFieldSmoother::collect_boundary_constraints] Every Surface vertex must be linked
+        // to a vertex of the frame field" for a Surface vertex with no unique vertex, or one the
+        // frame field's solid does not hold; the frames are then left as they were.
         void initialize_frame_field();
 
     private:

@@ -30,14 +30,16 @@ namespace ostrel
         virtual void use_scalar_function_preconditioning( absl::string_view function_name ) = 0;
 
         // Solves the least-squares system and stores the result as a new function of that
-        // name on the grid. A success is the least-squares solution: the solver's stop is
-        // taken once going on from it moves no value by more than a millionth of the
-        // function's range, whatever the weights and the size of the values. Otherwise, once
+        // name on the grid. The system is solved for the constraint values minus their mean,
+        // which is added back. The solver's stop is taken once its error is estimated below
+        // a quarter of a millionth of the function's range, whatever the weights and the
+        // size of the values (an estimate, not a guarantee: see the README). Otherwise, once
         // the iteration cap (10 per grid vertex) is spent, it throws a LumivarException
-        // "[RegularGridFDMLaplacianMinimization::solve] Solving failed: ..." saying what was
-        // asked and reached, and creates no function. The result is also the start of the
-        // next solve; so is the last iterate of a solve that fails, unless it is not finite:
-        // then the next solve warns and starts from zero.
+        // "[<computer class>::solve] Solving failed: ..." saying what was asked and reached,
+        // and creates no function. The result is also the start of the next solve, which
+        // gives it back unchanged while the constraints are; so is the last iterate of a
+        // solve that fails. A start that is not finite, or far from the data (its residual
+        // over 2^20 times the data's), is replaced by the constraints' mean, with a warning.
         virtual RegularGridScalarFunction< dimension > compute_scalar_function(
             absl::string_view function_name ) = 0;
 

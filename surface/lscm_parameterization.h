@@ -26,9 +26,11 @@ namespace ostrel
     // throws the attribute manager's error, also without change. Later failures (no mean
     // plane because no triangle has a normal or the normals cancel, all triangle vertices
     // projecting to one point) also leave the surface as it was: an existing attribute
-    // keeps its values, and a new one is only created once the pins are chosen. When the
-    // solver misses its tolerance ("[LSCM::solve] Solving failed: ..."), the attribute
-    // holds the plane projection of every vertex.
+    // keeps its values, and a new one is only created once the pins are chosen. The map is
+    // the solver's result once its error is estimated below a quarter of a millionth of the
+    // map's extent (an estimate, not a guarantee: see the README). When that cannot be
+    // shown within 100 iterations per vertex ("[LSCM::solve] Solving failed: ..."), the
+    // attribute holds the plane projection of every vertex.
     OSTREL_SURFACE_API void compute_LSCM_parameterization(
         const TriangulatedSurface< 3 >& surface, absl::string_view attribute_name );
 } // namespace ostrel

@@ -71,8 +71,8 @@ namespace ostrel
 
             // Least-squares conjugate gradient, tolerance 1e-6, at most 10 iterations per
             // vertex, from zero. Throws LumivarException
-            // "[FrameFieldParameterization::solve] Decomposition failed" or "... Solving
-            // failed: ...".
+            // "[FrameFieldParameterization::solve] Solving failed: ..." for coefficients that
+            // are not finite or too large, or a missed tolerance.
             void solve();
 
             // Recovers the values, flags the singular facets and writes the attributes.

@@ -257,14 +257,14 @@ namespace
         const auto first_iterations = system.nb_iterations();
         EXPECT_GT( first_iterations, 0u );
 
-        // The second solve starts from the first result and gives the same values: only the
-        // look-ahead that judges a stop iterates.
+        // The second solve starts from the first result and gives the same values, bit for
+        // bit: the few iterations that check the start find it is the answer.
         const auto second = system.compute_scalar_function( "second" );
         for( index_t v = 0; v < grid->nb_vertices(); v++ )
         {
-            EXPECT_NEAR( first.value( v ), second.value( v ), 1e-9 );
+            EXPECT_EQ( first.value( v ), second.value( v ) );
         }
-        EXPECT_LT( system.nb_iterations(), first_iterations / 2 );
+        EXPECT_LE( system.nb_iterations(), 10u );
 
         // An existing function as start: a missing name leaves the start vector as it was.
         const Eigen::VectorXd before = system.solution();
