@@ -122,12 +122,12 @@ namespace ostrel
         // Stop. The solver stops once |A^T r| <= tolerance |A^T b|. Rows much heavier than
         // others dominate |A^T b| and end the solve with the light part of the problem
         // unsolved, so with an accepted error the stop is judged: the iteration goes on
-        // from it (the same recurrence, nothing is restarted) until the error of the stop,
-        // or of the start when the start is already the answer, is estimated below a quarter
-        // of the accepted error times the range of the solution; the first iterate for which
-        // that holds is returned as it is, so that a result that was accurate does not move.
-        // When the stop cannot pass (what it still changes is above the threshold), the
-        // current iterate becomes the one judged.
+        // from it (the same recurrence, nothing is restarted) until a candidate's error is
+        // estimated below a quarter of the accepted error times the range of the solution.
+        // The candidates are the start (when the solver moved from it), the solver's stop and
+        // the current iterate, in that order, and the first that passes is returned as it
+        // is, so that a result that was accurate does not move; the start and the stop drop
+        // out once the iteration has moved them by more than that threshold.
         //
         // Estimate. The error of a candidate x, unknown by unknown, is at most what the
         // current iterate x_K moved it by, |x_K,j - x_j|, plus the error of x_K, which is at
@@ -240,10 +240,9 @@ namespace ostrel
                                                       > threshold * measure;
                                               } ),
                             candidates.end() );
-                        if( candidates.empty() )
-                        {
-                            candidates.push_back( iteration.solution() );
-                        }
+                        // The earlier candidates first, so that a result that was accurate
+                        // does not move; the current iterate, which has not moved, last.
+                        candidates.push_back( iteration.solution() );
                         for( const auto& candidate : candidates )
                         {
                             if( estimate_of( candidate, iteration.error_bound( false ) )
@@ -258,12 +257,14 @@ namespace ostrel
                                 return;
                             }
                         }
+                        candidates.pop_back();
                     }
                     if( iteration.iterations() >= settings.max_iterations || !iteration.can_step() )
                     {
                         measure = least_squares::error_scale( iteration.solution(), offset );
-                        report.estimate = std::numeric_limits< double >::infinity();
                         const auto bound = iteration.error_bound( true );
+                        // The current iterate is always a candidate.
+                        report.estimate = estimate_of( iteration.solution(), bound );
                         for( const auto& candidate : candidates )
                         {
                             report.estimate =
