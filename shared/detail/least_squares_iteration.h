@@ -93,22 +93,17 @@ namespace ostrel
                 residual_ -= alpha * product_;
                 gradient_ = matrix_.transpose() * residual_;
                 gradient_squared_norm_ = gradient_.squaredNorm();
-                const Vector preconditioned = inverse_squared_norms_.cwiseProduct( gradient_ );
+                preconditioned_ = inverse_squared_norms_.cwiseProduct( gradient_ );
                 const auto previous = preconditioned_squared_norm_;
-                preconditioned_squared_norm_ = gradient_.dot( preconditioned );
+                preconditioned_squared_norm_ = gradient_.dot( preconditioned_ );
                 const auto beta = preconditioned_squared_norm_ / previous;
-                direction_ = preconditioned + beta * direction_;
+                direction_ = preconditioned_ + beta * direction_;
                 iterations_++;
                 if( !std::isfinite( beta ) )
                 {
                     broken_ = true;
                     return;
                 }
-                // Row iterations_ - 1 of the Lanczos matrix: its diagonal entry and the
-                // square of the entry that joins it to the next row.
-                diagonal_.push_back(
-                    1 / alpha + ( alphas_.empty() ? 0. : betas_.back() / alphas_.back() ) );
-                squared_off_diagonal_.push_back( beta / ( alpha * alpha ) );
                 alphas_.push_back( alpha );
                 betas_.push_back( beta );
                 if( radau_node_ > 0 )
@@ -177,14 +172,22 @@ namespace ostrel
             }
 
             // Number of eigenvalues of the Lanczos matrix below s (Sturm count of its LDL^T).
+            // Row j has the diagonal entry 1 / alpha_j + beta_(j-1) / alpha_(j-1), and joins
+            // the next row by sqrt( beta_j ) / alpha_j.
             Eigen::Index count_below( double s ) const
             {
                 Eigen::Index count{ 0 };
                 double pivot{ 1 };
-                for( std::size_t j = 0; j < diagonal_.size(); j++ )
+                for( std::size_t j = 0; j < alphas_.size(); j++ )
                 {
-                    pivot =
-                        diagonal_[j] - s - ( j > 0 ? squared_off_diagonal_[j - 1] / pivot : 0. );
+                    auto diagonal = 1 / alphas_[j] - s;
+                    if( j > 0 )
+                    {
+                        const auto previous = alphas_[j - 1];
+                        diagonal += betas_[j - 1] / previous
+                            - betas_[j - 1] / ( previous * previous ) / pivot;
+                    }
+                    pivot = diagonal;
                     if( pivot == 0 )
                     {
                         pivot = -std::numeric_limits< double >::min();
@@ -204,7 +207,7 @@ namespace ostrel
             void update_smallest_ritz_value()
             {
                 ritz_count_ = static_cast< Eigen::Index >( alphas_.size() );
-                auto upper = ritz_upper_ > 0 ? ritz_upper_ : diagonal_.front();
+                auto upper = ritz_upper_ > 0 ? ritz_upper_ : 1 / alphas_.front();
                 while( count_below( upper ) == 0 && std::isfinite( upper ) )
                 {
                     upper *= 2;
@@ -255,6 +258,7 @@ namespace ostrel
             Vector residual_;
             Vector gradient_;
             Vector direction_;
+            Vector preconditioned_;
             Vector product_;
             double rhs_gradient_squared_norm_{ 0 };
             double gradient_squared_norm_{ 0 };
@@ -262,10 +266,9 @@ namespace ostrel
             double preconditioned_squared_norm_{ 0 };
             Eigen::Index iterations_{ 0 };
             bool broken_{ false };
+            // The coefficients of every update, which make the Lanczos matrix.
             std::vector< double > alphas_;
             std::vector< double > betas_;
-            std::vector< double > diagonal_;
-            std::vector< double > squared_off_diagonal_;
             Eigen::Index ritz_count_{ 0 };
             double ritz_upper_{ 0 };
             double radau_node_{ 0 };
