@@ -291,18 +291,32 @@ namespace
         }
     }
 
+    // A box of 3 x 2 x 2 cells of 0.7 with permuted frames, parameterized in units of 1 by
+    // every step of a computation, attributes saved. Built in place: each piece refers to
+    // the one before.
+    struct SolvedBox
+    {
+        SolvedBox()
+        {
+            fixtures::permute_frames( frame_field, 5 );
+            computation.fix_aligned_components();
+            computation.assemble_matrix();
+            computation.solve();
+            computation.save_result();
+        }
+
+        fixtures::BoxModel model{ fixtures::parameterization_box( { { 3, 2, 2 } }, 0.7 ) };
+        FrameField frame_field{ model.brep };
+        FrameFieldParameterizationImpl impl{ frame_field };
+        ParameterizationComputation computation{ impl, 1. };
+    };
+
     // Solved values lie within half a unit; those of a Corner's vertex are 0.
     TEST( ParameterizationComputation, SolvesForValuesWithinHalfAUnit )
     {
-        auto model = fixtures::parameterization_box( { { 3, 2, 2 } }, 0.7 );
-        FrameField frame_field{ model.brep };
-        fixtures::permute_frames( frame_field, 5 );
-        FrameFieldParameterizationImpl impl{ frame_field };
-        ParameterizationComputation computation{ impl, 1. };
-        computation.fix_aligned_components();
-        computation.assemble_matrix();
-        computation.solve();
-        computation.save_result();
+        SolvedBox box;
+        const auto& model = box.model;
+        const auto& computation = box.computation;
         EXPECT_GT( computation.nb_solve_iterations(), 0u );
         for( const auto& values : computation.values() )
         {
@@ -395,15 +409,11 @@ namespace
     // anything is written.
     TEST( ParameterizationComputation, SavesGivenValuesAsTheSolvesOwn )
     {
-        auto model = fixtures::parameterization_box( { { 3, 2, 2 } }, 0.7 );
-        FrameField frame_field{ model.brep };
-        fixtures::permute_frames( frame_field, 5 );
-        FrameFieldParameterizationImpl solved{ frame_field };
-        ParameterizationComputation computation{ solved, 1. };
-        computation.fix_aligned_components();
-        computation.assemble_matrix();
-        computation.solve();
-        computation.save_result();
+        SolvedBox box;
+        const auto& model = box.model;
+        const auto& frame_field = box.frame_field;
+        auto& solved = box.impl;
+        const auto& computation = box.computation;
         const auto solved_hash = attributes_hash( model.brep, solved );
         // The next parameterization makes attributes of its own, from their defaults.
         solved.delete_attributes();

@@ -30,7 +30,7 @@ namespace ostrel
             using Vector = Eigen::VectorXd;
 
             LeastSquaresIteration( const Matrix& matrix, const Vector& rhs, Vector start )
-                : matrix_( matrix ), rhs_( rhs ), x_( std::move( start ) )
+                : matrix_( matrix ), x_( std::move( start ) )
             {
                 inverse_squared_norms_.resize( matrix_.cols() );
                 inverse_norms_ = Vector::Zero( matrix_.cols() );
@@ -45,9 +45,9 @@ namespace ostrel
                         inverse_norms_[j] = 1 / std::sqrt( squared_norm );
                     }
                 }
-                residual_ = rhs_ - matrix_ * x_;
+                residual_ = rhs - matrix_ * x_;
                 gradient_ = matrix_.transpose() * residual_;
-                rhs_gradient_squared_norm_ = ( matrix_.transpose() * rhs_ ).squaredNorm();
+                rhs_gradient_squared_norm_ = ( matrix_.transpose() * rhs ).squaredNorm();
                 gradient_squared_norm_ = gradient_.squaredNorm();
                 direction_ = inverse_squared_norms_.cwiseProduct( gradient_ );
                 preconditioned_squared_norm_ = gradient_.dot( direction_ );
@@ -251,7 +251,6 @@ namespace ostrel
             }
 
             const Matrix& matrix_;
-            const Vector& rhs_;
             Vector x_;
             Vector inverse_squared_norms_;
             Vector inverse_norms_;
